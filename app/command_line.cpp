@@ -1,0 +1,109 @@
+#include "app/command_line.h"
+
+#include <charconv>
+#include <cstdlib>
+
+namespace {
+
+template <class T>
+bool number(const std::string& s, T& out) {
+  const char* end = s.data() + s.size();
+  auto [p, ec] = std::from_chars(s.data(), end, out);
+  return ec == std::errc() && p == end;
+}
+
+bool seconds(const std::string& s, double& out) {
+  char* end = nullptr;
+  out = std::strtod(s.c_str(), &end);
+  return !s.empty() && end == s.c_str() + s.size() && out >= 0;
+}
+
+}  // namespace
+
+const char* usage() {
+  return "usage: mindquarry [options]\n"
+         "  --help                 show this help\n"
+         "  --version              show the version\n"
+         "  --data-dir DIR         where settings and events are kept\n"
+         "  --lang CODE            language code, e.g. en or de\n"
+         "  --seed N               make random choices reproducible\n"
+         "  --fullscreen           fill the screen\n"
+         "  --window WxH           window size in pixels (default 540x960)\n"
+         "  --headless             run without a window or sound\n"
+         "  --fixed-step           advance the game clock by 1/60 s per frame\n"
+         "  --quit-after SECONDS   end after this much game time\n"
+         "  --script FILE          timed input: at T tap X Y | at T click PX PY | at T back | at T screenshot FILE.png\n"
+         "  --scene NAME|INDEX     start at that scene\n"
+         "  --trace                log scene loads, clips played and addresses opened\n";
+}
+
+std::filesystem::path default_data_dir() {
+  if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::filesystem::path(x) / "mindquarry";
+  if (const char* h = std::getenv("HOME"); h && *h) return std::filesystem::path(h) / ".local" / "share" / "mindquarry";
+  return std::filesystem::current_path() / "mindquarry-data";
+}
+
+ParseResult parse_command_line(const std::vector<std::string>& args) {
+  ParseResult r;
+  Options& o = r.options;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](std::string& out) {
+      if (i + 1 >= args.size()) {
+        r.error = a + " needs a value";
+        return false;
+      }
+      out = args[++i];
+      return true;
+    };
+    std::string v;
+    if (a == "--help" || a == "-h") {
+      o.help = true;
+    } else if (a == "--version") {
+      o.version = true;
+    } else if (a == "--fullscreen") {
+      o.fullscreen = true;
+    } else if (a == "--headless") {
+      o.headless = true;
+    } else if (a == "--fixed-step") {
+      o.fixed_step = true;
+    } else if (a == "--trace") {
+      o.trace = true;
+    } else if (a == "--data-dir") {
+      if (!value(v)) return r;
+      o.data_dir = v;
+    } else if (a == "--lang") {
+      if (!value(v)) return r;
+      o.lang = v;
+    } else if (a == "--seed") {
+      if (!value(v)) return r;
+      std::uint64_t s = 0;
+      if (!number(v, s)) return r.error = "--seed needs a whole number, not " + v, r;
+      o.seed = s;
+    } else if (a == "--window") {
+      if (!value(v)) return r;
+      auto x = v.find('x');
+      int w = 0, h = 0;
+      if (x == std::string::npos || !number(v.substr(0, x), w) || !number(v.substr(x + 1), h) || w < 100 || h < 100 ||
+          w > 16384 || h > 16384)
+        return r.error = "--window needs WIDTHxHEIGHT, e.g. 540x960, not " + v, r;
+      o.window_w = w;
+      o.window_h = h;
+    } else if (a == "--quit-after") {
+      if (!value(v)) return r;
+      double s = 0;
+      if (!seconds(v, s)) return r.error = "--quit-after needs seconds, not " + v, r;
+      o.quit_after = s;
+    } else if (a == "--script") {
+      if (!value(v)) return r;
+      o.script = v;
+    } else if (a == "--scene") {
+      if (!value(v)) return r;
+      o.scene = v;
+    } else {
+      r.error = "unknown option " + a;
+      return r;
+    }
+  }
+  return r;
+}

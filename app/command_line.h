@@ -1,0 +1,33 @@
+#pragma once
+// The program's flags.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct Options {
+  bool help = false;
+  bool version = false;
+  std::filesystem::path data_dir;
+  std::string lang;
+  std::optional<std::uint64_t> seed;
+  bool fullscreen = false;
+  int window_w = 540, window_h = 960;
+  bool headless = false;
+  bool fixed_step = false;
+  std::optional<double> quit_after;
+  std::filesystem::path script;
+  std::string scene;
+  bool trace = false;
+};
+
+struct ParseResult {
+  Options options;
+  std::string error;  // empty when the flags were understood
+};
+
+ParseResult parse_command_line(const std::vector<std::string>& args);
+const char* usage();
+// $XDG_DATA_HOME/mindquarry, or ~/.local/share/mindquarry.
+std::filesystem::path default_data_dir();

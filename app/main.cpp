@@ -1,0 +1,119 @@
+// The mindquarry program: flags, the backend, the scene list, and the game loop.
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <sstream>
+
+#include "app/command_line.h"
+#include "app/scene_list.h"
+#include "app/script.h"
+#include "engine/backend/headless/headless_backend.h"
+#include "engine/backend/sdl/sdl_backend.h"
+#include "engine/core/game.h"
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "engine/platform/assets.h"
+
+#ifndef MINDQUARRY_VERSION
+#define MINDQUARRY_VERSION "0"
+#endif
+
+int main(int argc, char** argv) {
+  auto started = std::chrono::steady_clock::now();
+  ParseResult parsed = parse_command_line({argv + 1, argv + argc});
+  if (!parsed.error.empty()) {
+    std::cerr << "mindquarry: " << parsed.error << "\n" << usage();
+    return 2;
+  }
+  const Options& opt = parsed.options;
+  if (opt.help) {
+    std::cout << usage();
+    return 0;
+  }
+  if (opt.version) {
+    std::cout << "mindquarry " << MINDQUARRY_VERSION << "\n";
+    return 0;
+  }
+
+  std::vector<ScriptStep> steps;
+  if (!opt.script.empty()) {
+    std::ifstream in(opt.script);
+    if (!in) {
+      std::cerr << "mindquarry: cannot read script " << opt.script << "\n";
+      return 2;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    ScriptParse sp = parse_script(text.str());
+    if (!sp.error.empty()) {
+      std::cerr << "mindquarry: " << sp.error << "\n";
+      return 2;
+    }
+    steps = std::move(sp.steps);
+  }
+
+  engine::log::set_tracing(opt.trace);
+  if (opt.seed)
+    engine::random::seed(*opt.seed);
+  else
+    engine::random::seed_from_clock();
+  engine::assets::set_root(engine::assets::locate(argv[0]));
+
+  std::unique_ptr<engine::Backend> backend;
+  if (opt.headless) {
+    backend = std::make_unique<engine::HeadlessBackend>(opt.window_w, opt.window_h);
+  } else {
+    engine::SdlConfig cfg;
+    cfg.width = opt.window_w;
+    cfg.height = opt.window_h;
+    cfg.fullscreen = opt.fullscreen;
+    cfg.started = started;
+    cfg.icon = engine::assets::root() / "sprites" / "icon.png";
+    auto sdl = std::make_unique<engine::SdlBackend>(cfg);
+    if (!sdl->ok()) {
+      std::cerr << "mindquarry: no window could be opened (see the log above); try --headless\n";
+      return 1;
+    }
+    backend = std::move(sdl);
+  }
+
+  engine::GameConfig config;
+  config.data_dir = opt.data_dir.empty() ? default_data_dir() : opt.data_dir;
+  config.language = opt.lang;
+  config.fixed_step = opt.fixed_step ? 1.0f / 60.0f : 0.0f;
+  engine::Game game(*backend, make_scene_list(), config);
+
+  if (!opt.scene.empty()) {
+    const engine::SceneEntry* target = nullptr;
+    int index = 0;
+    auto [p, ec] = std::from_chars(opt.scene.data(), opt.scene.data() + opt.scene.size(), index);
+    if (ec == std::errc() && p == opt.scene.data() + opt.scene.size())
+      target = game.scenes().find(index);
+    else
+      target = game.scenes().find(opt.scene);
+    if (!target) {
+      std::cerr << "mindquarry: no scene " << opt.scene << "\n" << usage();
+      return 2;
+    }
+    // The splash scene's surviving objects are made first, then the chosen scene replaces it.
+    game.boot(0);
+    game.load_scene(target->index);
+  } else {
+    game.boot(0);
+  }
+
+  ScriptPlayer player(std::move(steps));
+  player.attach(game);
+  if (opt.quit_after) {
+    double limit = *opt.quit_after;
+    game.on_frame_presented([&game, limit] {
+      if (game.time().now() >= limit) game.quit(0);
+    });
+  } else if (opt.headless) {
+    engine::log::warning("headless run without --quit-after: it runs until it is stopped");
+  }
+  return game.run();
+}

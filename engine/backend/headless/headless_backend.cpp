@@ -1,0 +1,85 @@
+#include "engine/backend/headless/headless_backend.h"
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+
+#include "engine/audio/wav_info.h"
+#include "engine/core/game.h"
+#include "engine/core/log.h"
+
+namespace engine {
+
+bool read_png_size(const std::filesystem::path& file, int& width, int& height) {
+  std::ifstream in(file, std::ios::binary);
+  unsigned char h[24];
+  if (!in.read(reinterpret_cast<char*>(h), 24)) return false;
+  static const unsigned char sig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  if (std::memcmp(h, sig, 8) || std::memcmp(h + 12, "IHDR", 4)) return false;
+  width = (h[16] << 24) | (h[17] << 16) | (h[18] << 8) | h[19];
+  height = (h[20] << 24) | (h[21] << 16) | (h[22] << 8) | h[23];
+  return width > 0 && height > 0;
+}
+
+void HeadlessBackend::present(const DrawList& list) {
+  ++frames_;
+  if (recording_) last_ = list;
+}
+
+TexturePtr HeadlessBackend::load_texture(const std::filesystem::path& file) {
+  int w = 0, h = 0;
+  if (!read_png_size(file, w, h)) return nullptr;
+  auto t = std::make_shared<Texture>();
+  t->width = w;
+  t->height = h;
+  t->name = file.stem().string();
+  return t;
+}
+
+TexturePtr HeadlessBackend::render_text(const std::string& text, const TextStyle& style) {
+  // Roughly the size the real font gives, so layouts behave alike.
+  int lines = 1, longest = 0, current = 0;
+  for (char c : text) {
+    if (c == '\n') {
+      ++lines;
+      current = 0;
+    } else if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) {
+      longest = std::max(longest, ++current);
+    }
+  }
+  auto t = std::make_shared<Texture>();
+  t->width = std::max(1, static_cast<int>(longest * style.pixel_size * 0.6f));
+  if (style.wrap_width > 0 && t->width > style.wrap_width) {
+    lines += t->width / style.wrap_width;
+    t->width = style.wrap_width;
+  }
+  t->height = static_cast<int>(lines * style.pixel_size * 1.17f);
+  t->name = text;
+  return t;
+}
+
+ClipPtr HeadlessBackend::load_clip(const std::filesystem::path& file) {
+  auto info = read_wav_info(file);
+  if (!info) return nullptr;
+  auto c = std::make_shared<AudioClip>();
+  c->name = file.stem().string();
+  c->length = info->seconds;
+  return c;
+}
+
+void HeadlessBackend::play_clip(const AudioClip& clip, float volume) {
+  double now = Game::exists() ? Game::get().time().now() : 0;
+  played_.push_back({clip.name, clip.label, volume, now, clip.length});
+}
+
+bool HeadlessBackend::open_url(const std::string& url) {
+  urls_.push_back(url);
+  return !url_fails_;
+}
+
+bool HeadlessBackend::screenshot(const std::filesystem::path& file) {
+  log::warning("no screenshot in a headless run: " + file.string());
+  return false;
+}
+
+}  // namespace engine

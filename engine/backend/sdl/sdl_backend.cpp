@@ -1,0 +1,347 @@
+#include "engine/backend/sdl/sdl_backend.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_mixer.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/audio/wav_info.h"
+#include "engine/core/log.h"
+#include "engine/platform/assets.h"
+
+namespace engine {
+namespace {
+
+constexpr double kFrameSeconds = 1.0 / 60.0;
+// The game is drawn in portrait; a wider window shows it centred between bars.
+constexpr float kMaxAspect = 0.75f;
+
+std::string sdl_error() { return SDL_GetError(); }
+
+void destroy_texture(void* t) {
+  if (t && SDL_WasInit(SDL_INIT_VIDEO)) SDL_DestroyTexture(static_cast<SDL_Texture*>(t));
+}
+
+}  // namespace
+
+SdlBackend::SdlBackend(SdlConfig config) : config_(std::move(config)) {
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+  SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+  // Touch reaches the game as the mouse pointer.
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    log::error("cannot start the video system: " + sdl_error());
+    return;
+  }
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_SHOWN;
+  if (config_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  window_ = SDL_CreateWindow(config_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, config_.width,
+                             config_.height, flags);
+  if (!window_) {
+    log::error("cannot open a window: " + sdl_error());
+    return;
+  }
+  SDL_SetWindowMinimumSize(window_, 240, 320);
+  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  if (!renderer_) {
+    log::error("cannot draw in the window: " + sdl_error());
+    return;
+  }
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  if (!config_.icon.empty())
+    if (SDL_Surface* icon = IMG_Load(config_.icon.string().c_str())) {
+      SDL_SetWindowIcon(window_, icon);
+      SDL_FreeSurface(icon);
+    }
+  update_view();
+  open_audio();
+  if (TTF_Init() == 0)
+    ttf_open_ = true;
+  else
+    log::error("cannot start the text renderer: " + std::string(TTF_GetError()));
+  last_counter_ = SDL_GetPerformanceCounter();
+  next_frame_ = last_counter_;
+}
+
+SdlBackend::~SdlBackend() {
+  for (auto& [key, f] : fonts_) TTF_CloseFont(f);
+  fonts_.clear();
+  if (ttf_open_) TTF_Quit();
+  if (audio_open_) {
+    Mix_HaltChannel(-1);
+    Mix_CloseAudio();
+  }
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (window_) SDL_DestroyWindow(window_);
+  SDL_Quit();
+}
+
+void SdlBackend::open_audio() {
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    log::error("no sound: cannot start the audio system: " + sdl_error());
+    return;
+  }
+  if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+    log::error("no sound: cannot open the audio device: " + std::string(Mix_GetError()));
+    return;
+  }
+  // Clips overlap freely; more channels are added when all are busy.
+  Mix_AllocateChannels(32);
+  audio_open_ = true;
+}
+
+void SdlBackend::update_view() {
+  SDL_GetRendererOutputSize(renderer_, &out_w_, &out_h_);
+  int ww = 0, wh = 0;
+  SDL_GetWindowSize(window_, &ww, &wh);
+  dpi_scale_ = ww > 0 ? static_cast<float>(out_w_) / ww : 1;
+  view_h_ = out_h_;
+  view_w_ = std::min(out_w_, static_cast<int>(std::lround(out_h_ * kMaxAspect)));
+  view_x_ = (out_w_ - view_w_) / 2;
+}
+
+Vec2 SdlBackend::window_to_screen(Vec2 w) const { return {w.x * dpi_scale_ - view_x_, view_h_ - w.y * dpi_scale_}; }
+
+bool SdlBackend::poll(Input& input) {
+  bool keep = true;
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    switch (e.type) {
+      case SDL_QUIT:
+        keep = false;
+        break;
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) update_view();
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+        if (e.button.button == SDL_BUTTON_LEFT) {
+          input.press(window_to_screen({static_cast<float>(e.button.x), static_cast<float>(e.button.y)}));
+        }
+        break;
+      case SDL_MOUSEBUTTONUP:
+        if (e.button.button == SDL_BUTTON_LEFT) {
+          input.release(window_to_screen({static_cast<float>(e.button.x), static_cast<float>(e.button.y)}));
+        }
+        break;
+      case SDL_MOUSEMOTION: {
+        input.move(window_to_screen({static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)}));
+        break;
+      }
+      case SDL_KEYDOWN:
+        if (!e.key.repeat && (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_BACKSPACE ||
+                              e.key.keysym.sym == SDLK_AC_BACK))
+          input.press_back();
+        break;
+      default:
+        break;
+    }
+  }
+  return keep;
+}
+
+void SdlBackend::present(const DrawList& list) {
+  if (!renderer_) return;
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  Color cc = list.clear_color.clamped();
+  SDL_Rect view{view_x_, 0, view_w_, view_h_};
+  SDL_SetRenderDrawColor(renderer_, Uint8(cc.r * 255), Uint8(cc.g * 255), Uint8(cc.b * 255), 255);
+  SDL_RenderFillRect(renderer_, &view);
+  SDL_RenderSetClipRect(renderer_, &view);
+  // Consecutive quads of one texture go to the renderer in one call.
+  const Texture* batch_tex = nullptr;
+  auto flush = [&] {
+    if (indices_.empty()) return;
+    SDL_Texture* t = batch_tex ? static_cast<SDL_Texture*>(batch_tex->native.get()) : nullptr;
+    int n = static_cast<int>(xy_.size() / 2);
+    SDL_RenderGeometryRaw(renderer_, t, xy_.data(), 2 * sizeof(float), reinterpret_cast<SDL_Color*>(colors_.data()),
+                          4, t ? uv_.data() : nullptr, 2 * sizeof(float), n, indices_.data(), static_cast<int>(indices_.size()),
+                          sizeof(int));
+    xy_.clear();
+    uv_.clear();
+    colors_.clear();
+    indices_.clear();
+  };
+  for (const DrawItem& item : list.items) {
+    const Texture* tex = item.texture && item.texture->native ? item.texture : nullptr;
+    if (item.texture && !tex) continue;  // a texture that failed to load draws nothing
+    if (tex != batch_tex) {
+      flush();
+      batch_tex = tex;
+    }
+    int base = static_cast<int>(xy_.size() / 2);
+    Uint8 c[4] = {Uint8(item.color.r * 255 + 0.5f), Uint8(item.color.g * 255 + 0.5f), Uint8(item.color.b * 255 + 0.5f),
+                  Uint8(item.color.a * 255 + 0.5f)};
+    for (const Vertex& v : item.quad) {
+      xy_.push_back(v.x + view_x_);
+      xy_.push_back(v.y);
+      uv_.push_back(v.u);
+      uv_.push_back(v.v);
+      colors_.insert(colors_.end(), c, c + 4);
+    }
+    for (int i : {0, 1, 2, 0, 2, 3}) indices_.push_back(base + i);
+  }
+  flush();
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  if (!pending_shot_.empty()) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, out_w_, out_h_, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (s && SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch) == 0 &&
+        IMG_SavePNG(s, pending_shot_.string().c_str()) == 0)
+      log::info("screenshot " + pending_shot_.string());
+    else
+      log::error("screenshot " + pending_shot_.string() + " failed: " + sdl_error());
+    if (s) SDL_FreeSurface(s);
+    pending_shot_.clear();
+  }
+  SDL_RenderPresent(renderer_);
+  if (first_frame_) {
+    first_frame_ = false;
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - config_.started).count();
+    log::info("first frame presented after " + std::to_string(ms) + " ms");
+  }
+}
+
+void SdlBackend::wait_for_next_frame() {
+  // Pace to 60 frames per second by sleeping, even where the display does not wait for vsync.
+  const std::uint64_t freq = SDL_GetPerformanceFrequency();
+  const auto step = static_cast<std::uint64_t>(freq * kFrameSeconds);
+  next_frame_ += step;
+  std::uint64_t now = SDL_GetPerformanceCounter();
+  if (now >= next_frame_) {
+    // Fell behind: start afresh instead of rushing frames to catch up.
+    next_frame_ = now;
+    return;
+  }
+  auto ms = static_cast<Uint32>((next_frame_ - now) * 1000 / freq);
+  if (ms > 0) SDL_Delay(ms);
+}
+
+float SdlBackend::frame_seconds() {
+  std::uint64_t now = SDL_GetPerformanceCounter();
+  double d = static_cast<double>(now - last_counter_) / static_cast<double>(SDL_GetPerformanceFrequency());
+  last_counter_ = now;
+  return static_cast<float>(d);
+}
+
+TexturePtr SdlBackend::load_texture(const std::filesystem::path& file) {
+  if (!renderer_) return nullptr;
+  SDL_Surface* s = IMG_Load(file.string().c_str());
+  if (!s) {
+    log::error("cannot read picture " + file.string() + ": " + std::string(IMG_GetError()));
+    return nullptr;
+  }
+  SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, s);
+  auto tex = std::make_shared<Texture>();
+  tex->width = s->w;
+  tex->height = s->h;
+  tex->name = file.stem().string();
+  SDL_FreeSurface(s);
+  if (!t) {
+    log::error("cannot upload picture " + file.string() + ": " + sdl_error());
+    return nullptr;
+  }
+  SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+  tex->native = std::shared_ptr<void>(t, destroy_texture);
+  return tex;
+}
+
+TTF_Font* SdlBackend::font(int px, bool bold) {
+  auto key = std::make_pair(px, bold);
+  if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
+  TTF_Font* f = ttf_open_ ? TTF_OpenFont(assets::font(bold).string().c_str(), px) : nullptr;
+  if (!f && ttf_open_) log::error("cannot open font " + assets::font(bold).string() + ": " + TTF_GetError());
+  fonts_[key] = f;
+  return f;
+}
+
+TexturePtr SdlBackend::render_text(const std::string& text, const TextStyle& style) {
+  TTF_Font* f = font(style.pixel_size, style.bold);
+  if (!f || !renderer_) return nullptr;
+  SDL_Color white{255, 255, 255, 255};
+  SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), white, static_cast<Uint32>(std::max(0, style.wrap_width)));
+  if (!s) {
+    log::error("cannot draw text \"" + text + "\": " + std::string(TTF_GetError()));
+    return nullptr;
+  }
+  SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, s);
+  auto tex = std::make_shared<Texture>();
+  tex->width = s->w;
+  tex->height = s->h;
+  tex->name = text;
+  SDL_FreeSurface(s);
+  if (!t) return nullptr;
+  SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+  tex->native = std::shared_ptr<void>(t, destroy_texture);
+  return tex;
+}
+
+ClipPtr SdlBackend::load_clip(const std::filesystem::path& file) {
+  auto clip = std::make_shared<AudioClip>();
+  clip->name = file.stem().string();
+  if (audio_open_) {
+    Mix_Chunk* chunk = Mix_LoadWAV(file.string().c_str());
+    if (!chunk) {
+      log::error("cannot read sound " + file.string() + ": " + std::string(Mix_GetError()));
+      return nullptr;
+    }
+    int freq = 0, channels = 0;
+    Uint16 format = 0;
+    Mix_QuerySpec(&freq, &format, &channels);
+    int bytes = SDL_AUDIO_BITSIZE(format) / 8;
+    if (freq > 0 && channels > 0 && bytes > 0)
+      clip->length = static_cast<float>(chunk->alen) / static_cast<float>(freq * channels * bytes);
+    clip->native = std::shared_ptr<void>(chunk, [](void* c) {
+      if (SDL_WasInit(SDL_INIT_AUDIO)) Mix_FreeChunk(static_cast<Mix_Chunk*>(c));
+    });
+    return clip;
+  }
+  // Without a sound device the clip is silent but keeps its true length, so timings hold.
+  auto info = read_wav_info(file);
+  if (!info) return nullptr;
+  clip->length = info->seconds;
+  return clip;
+}
+
+void SdlBackend::play_clip(const AudioClip& clip, float volume) {
+  if (!audio_open_ || !clip.native) return;
+  auto* chunk = static_cast<Mix_Chunk*>(clip.native.get());
+  int ch = Mix_PlayChannel(-1, chunk, 0);
+  if (ch < 0) {
+    Mix_AllocateChannels(Mix_AllocateChannels(-1) * 2);
+    ch = Mix_PlayChannel(-1, chunk, 0);
+  }
+  if (ch < 0) {
+    log::warning("sound " + clip.name + " not played: " + std::string(Mix_GetError()));
+    return;
+  }
+  Mix_Volume(ch, static_cast<int>(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
+}
+
+bool SdlBackend::open_url(const std::string& url) { return SDL_OpenURL(url.c_str()) == 0; }
+
+bool SdlBackend::screenshot(const std::filesystem::path& file) {
+  if (!renderer_) return false;
+  pending_shot_ = file;
+  return true;
+}
+
+void SdlBackend::set_screen_sleep(bool allowed) {
+  if (allowed)
+    SDL_EnableScreenSaver();
+  else
+    SDL_DisableScreenSaver();
+}
+
+std::string SdlBackend::system_language() {
+  SDL_Locale* locales = SDL_GetPreferredLocales();
+  std::string lang;
+  if (locales && locales[0].language) lang = locales[0].language;
+  SDL_free(locales);
+  return lang;
+}
+
+}  // namespace engine

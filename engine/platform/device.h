@@ -1,0 +1,41 @@
+#pragma once
+// Facts about the device and control of the application: language, platform, links, quitting.
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+class Backend;
+
+class Device {
+ public:
+  Device(Backend& backend, std::string language, std::function<void()> quit);
+
+  // Two-letter language code, lower case ("en" when nothing better is known).
+  const std::string& language() const { return language_; }
+  // The system language as the game names it ("English", "German", ...).
+  std::string language_name() const;
+  const char* platform() const;
+  const std::string& package_id() const { return package_id_; }
+
+  // Opens a store or web address; only the schemes the game uses are let through.
+  bool open_url(std::string_view url);
+  const std::vector<std::string>& opened_urls() const { return opened_; }
+
+  void quit();
+
+ private:
+  Backend& backend_;
+  std::string language_;
+  std::string package_id_ = "com.vorlinde.memory";
+  std::function<void()> quit_;
+  std::vector<std::string> opened_;
+};
+
+// Reduces a locale such as "de_DE.UTF-8" or "pt-BR" to "de" / "pt"; empty when unusable.
+std::string language_code(std::string_view locale);
+bool url_allowed(std::string_view url);
+
+}  // namespace engine

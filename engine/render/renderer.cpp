@@ -1,0 +1,120 @@
+#include "engine/render/renderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/backend/backend.h"
+#include "engine/core/game.h"
+
+namespace engine {
+
+void emit_local_rect(const DrawContext& ctx, const Transform& transform, Rect local, const Texture* texture, Rect uv,
+                     Color color, DrawKind kind, std::string label, std::vector<DrawItem>& out) {
+  Affine m = transform.world_matrix();
+  Vec3 corners[4] = {{local.x, local.y + local.h, 0},
+                     {local.x + local.w, local.y + local.h, 0},
+                     {local.x + local.w, local.y, 0},
+                     {local.x, local.y, 0}};
+  float us[4] = {uv.x, uv.x + uv.w, uv.x + uv.w, uv.x};
+  float vs[4] = {uv.y, uv.y, uv.y + uv.h, uv.y + uv.h};
+  DrawItem item;
+  item.texture = texture;
+  item.color = color.clamped();
+  item.kind = kind;
+  item.label = std::move(label);
+  for (int i = 0; i < 4; ++i) {
+    Vec2 p = ctx.to_window(m.apply(corners[i]));
+    item.quad[i] = {p.x, p.y, us[i], vs[i]};
+  }
+  out.push_back(std::move(item));
+}
+
+namespace {
+Rect world_bounds(const Transform& t, Rect local) {
+  Affine m = t.world_matrix();
+  float minx = 1e30f, miny = 1e30f, maxx = -1e30f, maxy = -1e30f;
+  for (Vec3 c : {Vec3{local.x, local.y}, Vec3{local.x + local.w, local.y}, Vec3{local.x, local.y + local.h},
+                 Vec3{local.x + local.w, local.y + local.h}}) {
+    Vec3 w = m.apply(c);
+    minx = std::min(minx, w.x);
+    miny = std::min(miny, w.y);
+    maxx = std::max(maxx, w.x);
+    maxy = std::max(maxy, w.y);
+  }
+  return {minx, miny, maxx - minx, maxy - miny};
+}
+}  // namespace
+
+Rect SpriteRenderer::local_rect() const {
+  if (!sprite) return {};
+  Vec2 s = sprite->world_size();
+  return {-sprite->pivot.x * s.x, -sprite->pivot.y * s.y, s.x, s.y};
+}
+
+void SpriteRenderer::emit(const DrawContext& ctx, std::vector<DrawItem>& out) {
+  if (!sprite || sprite->empty() || color.a <= 0) return;
+  const Texture& tex = *sprite->texture;
+  // Texture coordinates run from the top; sprite rectangles from the bottom.
+  Rect uv{sprite->rect.x / tex.width, 1.0f - (sprite->rect.y + sprite->rect.h) / tex.height, sprite->rect.w / tex.width,
+          sprite->rect.h / tex.height};
+  if (flip_x) {
+    uv.x += uv.w;
+    uv.w = -uv.w;
+  }
+  if (flip_y) {
+    uv.y += uv.h;
+    uv.h = -uv.h;
+  }
+  emit_local_rect(ctx, transform(), local_rect(), &tex, uv, color, DrawKind::Sprite, sprite->name, out);
+}
+
+Rect SpriteRenderer::bounds() const { return world_bounds(transform(), local_rect()); }
+
+void QuadRenderer::emit(const DrawContext& ctx, std::vector<DrawItem>& out) {
+  if (material_color.a <= 0) return;
+  emit_local_rect(ctx, transform(), {-size.x / 2, -size.y / 2, size.x, size.y}, texture.get(), {0, 0, 1, 1},
+                  material_color, DrawKind::Quad, object().name, out);
+}
+
+Rect QuadRenderer::bounds() const { return world_bounds(transform(), {-size.x / 2, -size.y / 2, size.x, size.y}); }
+
+Vec2 anchor_offset(TextAnchor anchor, Vec2 size) {
+  int i = static_cast<int>(anchor);
+  int col = i % 3, row = i / 3;  // row 0 upper, 2 lower
+  float x = col == 0 ? 0 : col == 1 ? -size.x / 2 : -size.x;
+  float y = row == 0 ? -size.y : row == 1 ? -size.y / 2 : 0;
+  return {x, y};
+}
+
+void refresh_text_texture(TexturePtr& texture, std::string& rendered, int& rendered_px, bool& rendered_bold,
+                          const std::string& text, int px, bool bold, int wrap) {
+  if (texture && rendered == text && rendered_px == px && rendered_bold == bold) return;
+  rendered = text;
+  rendered_px = px;
+  rendered_bold = bold;
+  texture = text.empty() ? nullptr : Game::get().backend().render_text(text, TextStyle{px, bold, wrap});
+}
+
+void TextLabel::emit(const DrawContext& ctx, std::vector<DrawItem>& out) {
+  if (text.empty() || color.a <= 0) return;
+  float world_scale = std::fabs(transform().lossy_scale().y);
+  // Render at the size the text has on screen, in steps so a scaling label is not redrawn every frame.
+  int px = std::clamp(static_cast<int>(std::lround(character_size * world_scale * ctx.pixels_per_unit / 2.0f) * 2), 6, 256);
+  refresh_text_texture(texture_, rendered_, rendered_px_, rendered_bold_, text, px, bold);
+  if (!texture_ || texture_->height <= 0) return;
+  float line_px = static_cast<float>(px);
+  // Local size: one line of text is `character_size` high.
+  Vec2 size{texture_->width / line_px * character_size, texture_->height / line_px * character_size};
+  Vec2 off = anchor_offset(anchor, size);
+  emit_local_rect(ctx, transform(), {off.x, off.y, size.x, size.y}, texture_.get(), {0, 0, 1, 1}, color, DrawKind::Text,
+                  text, out);
+}
+
+Rect TextLabel::bounds() const {
+  float lines = 1 + static_cast<float>(std::count(text.begin(), text.end(), '\n'));
+  Vec2 size{character_size * 0.6f * static_cast<float>(text.size()), character_size * lines};
+  Vec2 off = anchor_offset(anchor, size);
+  return world_bounds(transform(), {off.x, off.y, size.x, size.y});
+}
+
+}  // namespace engine

@@ -1,0 +1,55 @@
+#include "shell/splash_scene.h"
+
+#include "shell/can_start.h"
+#include "shell/fade.h"
+#include "shell/scene_kit.h"
+#include "shell/sound.h"
+#include "shell/splash.h"
+#include "shell/start_main.h"
+
+using namespace engine;
+
+void build_splash_scene() {
+  Camera& cam = kit::camera();
+  kit::backdrop(cam);
+
+  SceneObject& sound = create_object("Sound");
+  sound.add<C_Sound>().load_default_clips();
+
+  SpriteRenderer& logo = kit::sprite("Logo", "sprites/logo.png", {0, 0.4f, 0}, 80);
+  logo.color = {1, 1, 1, 0};
+  logo.order_in_layer = 10;
+  C_Start& start = create_object("Splash").add<C_Start>();
+  start.vor = &logo;
+  // Slow start, quick middle, gentle arrival at full strength.
+  start.manCurve = AnimationCurve{{0, 0, 0, 0}, {0.6f, 0.85f, 1.2f, 1.2f}, {1, 1, 0, 0}};
+}
+
+namespace {
+class PlaceholderController : public Component {
+ public:
+  PlaceholderDef def;
+  void update() override {
+    if (!input().back_down()) return;
+    if (def.is_menu) {
+      Game::get().device().quit();
+      return;
+    }
+    if (def.back_key_sound && C_Sound::Instance) play_effect(2);
+    Game::get().load_scene(1);
+  }
+};
+}  // namespace
+
+void build_placeholder_scene(const PlaceholderDef& def) {
+  Camera& cam = kit::camera();
+  kit::backdrop(cam);
+  create_object("Controller").add<PlaceholderController>().def = def;
+  SceneObject& ui = kit::canvas();
+  kit::text(ui, "Title", def.title, {0.5f, 0.5f}, {0, 120}, {760, 200}, 72).bold = true;
+  if (!def.is_menu)
+    kit::button(ui, "Back", "Back", {0.5f, 0}, {0, 160}, {360, 120}, [] {
+      if (C_Sound::Instance) play_effect(12);
+      Game::get().load_scene(1);
+    });
+}
