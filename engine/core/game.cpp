@@ -7,6 +7,7 @@
 #include "engine/core/log.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
+#include "engine/platform/analytics.h"
 #include "engine/platform/assets.h"
 #include "engine/platform/device.h"
 #include "engine/platform/settings.h"
@@ -53,7 +54,13 @@ Game::Game(Backend& backend, SceneList scenes, GameConfig config)
   device_ = std::make_unique<Device>(backend_, config_.language, [this] { quit(0); });
   physics_ = std::make_unique<PhysicsWorld>();
   draw_list_ = std::make_unique<DrawList>();
+  if (config_.data_dir.empty())
+    analytics_ = std::make_unique<NullAnalyticsSink>();
+  else
+    analytics_ = std::make_unique<FileAnalyticsSink>(config_.data_dir / "analytics.jsonl");
 }
+
+void Game::set_analytics(std::unique_ptr<AnalyticsSink> sink) { analytics_ = std::move(sink); }
 
 Game::~Game() {
   for (auto& o : objects_) mark_destroyed(*o);
@@ -366,6 +373,29 @@ int Game::run() {
     if (!quit_) backend_.wait_for_next_frame();
   }
   return exit_status_;
+}
+
+}  // namespace engine
+
+namespace engine {
+
+SceneObject* Game::find(std::string_view name) const {
+  for (auto& o : objects_)
+    if (o->name == name && o->active_in_hierarchy()) return o.get();
+  return nullptr;
+}
+
+SceneObject* Game::find_with_tag(std::string_view tag) const {
+  for (auto& o : objects_)
+    if (o->tag == tag && o->active_in_hierarchy()) return o.get();
+  return nullptr;
+}
+
+std::vector<SceneObject*> Game::find_all_with_tag(std::string_view tag) const {
+  std::vector<SceneObject*> out;
+  for (auto& o : objects_)
+    if (o->tag == tag && o->active_in_hierarchy()) out.push_back(o.get());
+  return out;
 }
 
 }  // namespace engine

@@ -25,6 +25,7 @@ class Camera;
 class Canvas;
 class PhysicsWorld;
 struct DrawList;
+class AnalyticsSink;
 
 struct GameConfig {
   std::filesystem::path data_dir;
@@ -49,6 +50,8 @@ class Game {
   Settings& settings() { return *settings_; }
   Device& device() { return *device_; }
   PhysicsWorld& physics() { return *physics_; }
+  AnalyticsSink& analytics() { return *analytics_; }
+  void set_analytics(std::unique_ptr<AnalyticsSink> sink);
   const SceneList& scenes() const { return scenes_; }
 
   // Builds the first scene now (nothing drawn yet).
@@ -146,6 +149,7 @@ class Game {
   std::unique_ptr<Device> device_;
   std::unique_ptr<PhysicsWorld> physics_;
   std::unique_ptr<DrawList> draw_list_;
+  std::unique_ptr<AnalyticsSink> analytics_;
 
   const SceneEntry* scene_ = nullptr;
   const SceneEntry* pending_ = nullptr;

@@ -1,0 +1,3 @@
+#pragma once
+// Scene "circle": the lit circles game.
+void build_circle_scene();
