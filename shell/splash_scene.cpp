@@ -1,5 +1,6 @@
 #include "shell/splash_scene.h"
 
+#include "ads/ad_manager.h"
 #include "shell/can_start.h"
 #include "shell/fade.h"
 #include "shell/scene_kit.h"
@@ -15,6 +16,8 @@ void build_splash_scene() {
 
   SceneObject& sound = create_object("Sound");
   sound.add<C_Sound>().load_default_clips();
+  // The advert manager lives from the first scene on; the counter paces interstitials.
+  create_object("GoogleAdManager").add<GoogleAdManager>().countStep = 3;
 
   SpriteRenderer& logo = kit::sprite("Logo", "sprites/logo.png", {0, 0.4f, 0}, 80);
   logo.color = {1, 1, 1, 0};
