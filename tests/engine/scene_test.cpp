@@ -1,0 +1,161 @@
+#include "tests/engine/engine_fixture.h"
+
+using namespace engine;
+
+class SceneTest : public EngineTest {
+ protected:
+  Journal journal;
+  Probe& probe(const std::string& id, SceneObject* parent = nullptr) {
+    Probe& p = create_object(id, parent).add<Probe>();
+    p.journal = &journal;
+    p.id = id;
+    return p;
+  }
+};
+
+TEST_F(SceneTest, HooksRunAwakeStartUpdateInCreationOrder) {
+  make([this] {
+    probe("a");
+    probe("b");
+  });
+  step();
+  EXPECT_EQ(journal.lines, (std::vector<std::string>{"a awake", "b awake", "a start", "b start", "a update", "b update"}));
+}
+
+TEST_F(SceneTest, AwakeInABuilderSeesFieldsSetAfterAdding) {
+  struct Reader : Component {
+    int value = 0, seen = -1;
+    void awake() override { seen = value; }
+  };
+  Reader* r = nullptr;
+  make([&] {
+    r = &create_object("r").add<Reader>();
+    r->value = 7;
+  });
+  EXPECT_EQ(r->seen, 7);
+}
+
+TEST_F(SceneTest, LoadByIndexOrAnyNameTakesEffectAtTheEndOfTheFrame) {
+  for (auto load : std::vector<std::function<bool(Game&)>>{[](Game& g) { return g.load_scene(1); },
+                                                             [](Game& g) { return g.load_scene("Main"); },
+                                                             [](Game& g) { return g.load_scene("main"); }}) {
+    journal.lines.clear();
+    make([this] {
+      Probe& first = probe("first");
+      Probe& second = probe("second");
+      (void)second;
+      create_object("loader").add<Binding>().on_update = [this] {
+        if (game->scene_index() == 0 && game->time().frame() == 2) game->load_scene(1);
+      };
+      (void)first;
+    }, [this] { probe("menu"); });
+    ASSERT_TRUE(load(*game));
+    EXPECT_EQ(game->scene_index(), 0);
+    step();
+    // The rest of the frame ran before the old scene went.
+    EXPECT_TRUE(journal.has("second update"));
+    EXPECT_TRUE(journal.has("first destroy"));
+    EXPECT_TRUE(journal.has("menu awake"));
+    EXPECT_EQ(game->scene_index(), 1);
+    EXPECT_EQ(game->find("first"), nullptr);
+    game.reset();
+  }
+}
+
+TEST_F(SceneTest, UnknownSceneLogsAnErrorAndChangesNothing) {
+  make([this] { probe("keep"); });
+  step();
+  EXPECT_FALSE(game->load_scene(9));
+  EXPECT_FALSE(game->load_scene("Nowhere"));
+  step(2);
+  EXPECT_EQ(game->scene_index(), 0);
+  EXPECT_NE(game->find("keep"), nullptr);
+  EXPECT_TRUE(log::contains("no scene with build index 9"));
+  EXPECT_TRUE(log::contains("Nowhere"));
+}
+
+TEST_F(SceneTest, ObjectsMarkedToSurviveStayWithTheirChildrenAndRoutines) {
+  struct Ticker : Component {
+    int ticks = 0;
+    Routine tick() {
+      for (;;) {
+        ++ticks;
+        co_await next_frame();
+      }
+    }
+  };
+  Ticker* t = nullptr;
+  make([&] {
+    SceneObject& root = create_object("keeper");
+    create_object("child", &root);
+    t = &root.add<Ticker>();
+    // Marking a child marks its root.
+    root.child(0)->dont_destroy_on_load();
+    probe("scene-only");
+  });
+  step();
+  t->start_routine(t->tick());
+  game->load_scene(1);
+  step(3);
+  EXPECT_NE(game->find("keeper"), nullptr);
+  EXPECT_NE(game->find("child"), nullptr);
+  EXPECT_EQ(game->find("scene-only"), nullptr);
+  EXPECT_GE(t->ticks, 4);
+}
+
+TEST_F(SceneTest, DeactivatingAParentHidesItsChildren) {
+  SpriteRenderer* sr = nullptr;
+  Probe* child = nullptr;
+  make([&] {
+    SceneObject& parent = create_object("parent");
+    child = &probe("child", &parent);
+    create_object("Camera").add<Camera>();
+    sr = &create_object("sprite", &parent).add<SpriteRenderer>();
+    auto tex = std::make_shared<Texture>();
+    tex->width = tex->height = 100;
+    sr->sprite = make_sprite(tex, {}, {0.5f, 0.5f}, 100, "square");
+  });
+  step();
+  ASSERT_EQ(backend.last_frame().items.size(), 1u);
+  int before = child->updates;
+  game->find("parent")->set_active(false);
+  step(2);
+  EXPECT_EQ(child->updates, before);
+  EXPECT_FALSE(child->object().active_in_hierarchy());
+  EXPECT_TRUE(child->object().active_self());
+  EXPECT_TRUE(backend.last_frame().items.empty());
+}
+
+TEST_F(SceneTest, TemplatesMakeFreshCopies) {
+  make([] {});
+  Template tile = [](SceneObject* parent) -> SceneObject& {
+    SceneObject& o = create_object("Tile", parent);
+    o.tag = "GameItem";
+    o.add<Probe>();
+    return o;
+  };
+  SceneObject& a = game->instantiate(tile);
+  SceneObject& b = game->instantiate(tile);
+  EXPECT_NE(&a, &b);
+  EXPECT_EQ(game->find_all_with_tag("GameItem").size(), 2u);
+  game->destroy(a);
+  step();
+  EXPECT_EQ(game->find_all_with_tag("GameItem").size(), 1u);
+}
+
+TEST(Transform, WorldPlacementFollowsParentAndReparentingKeepsIt) {
+  SceneObject parent("p", 1), child("c", 2);
+  parent.transform.local_position = {2, 1, 0};
+  parent.transform.local_rotation = 90;
+  parent.transform.local_scale = {2, 2, 1};
+  child.transform.set_parent(&parent.transform, false);
+  child.transform.local_position = {1, 0, 0};
+  Vec3 w = child.transform.position();
+  EXPECT_NEAR(w.x, 2, 1e-5);
+  EXPECT_NEAR(w.y, 3, 1e-5);
+  EXPECT_NEAR(child.transform.rotation(), 90, 1e-5);
+  child.transform.set_parent(nullptr, true);
+  EXPECT_NEAR(child.transform.local_position.x, 2, 1e-5);
+  EXPECT_NEAR(child.transform.local_position.y, 3, 1e-5);
+  EXPECT_NEAR(child.transform.local_scale.x, 2, 1e-5);
+}
