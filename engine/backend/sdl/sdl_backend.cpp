@@ -52,6 +52,9 @@ SdlBackend::SdlBackend(SdlConfig config) : config_(std::move(config)) {
     return;
   }
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(renderer_, &info) == 0)
+    log::info(std::string("drawing with ") + info.name + ((info.flags & SDL_RENDERER_PRESENTVSYNC) ? ", vsync" : ""));
   if (!config_.icon.empty())
     if (SDL_Surface* icon = IMG_Load(config_.icon.string().c_str())) {
       SDL_SetWindowIcon(window_, icon);
@@ -116,6 +119,9 @@ bool SdlBackend::poll(Input& input) {
         break;
       case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) update_view();
+        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_EXPOSED ||
+            e.window.event == SDL_WINDOWEVENT_SHOWN || e.window.event == SDL_WINDOWEVENT_RESTORED)
+          redraw_ = true;
         break;
       case SDL_MOUSEBUTTONDOWN:
         if (e.button.button == SDL_BUTTON_LEFT) {
@@ -143,8 +149,29 @@ bool SdlBackend::poll(Input& input) {
   return keep;
 }
 
+namespace {
+bool same_frame(const DrawList& a, const DrawList& b) {
+  if (a.items.size() != b.items.size() || !(a.clear_color == b.clear_color)) return false;
+  for (std::size_t i = 0; i < a.items.size(); ++i) {
+    const DrawItem& x = a.items[i];
+    const DrawItem& y = b.items[i];
+    if (x.texture != y.texture || !(x.color == y.color)) return false;
+    for (int k = 0; k < 4; ++k)
+      if (x.quad[k].x != y.quad[k].x || x.quad[k].y != y.quad[k].y || x.quad[k].u != y.quad[k].u ||
+          x.quad[k].v != y.quad[k].v)
+        return false;
+  }
+  return true;
+}
+}  // namespace
+
 void SdlBackend::present(const DrawList& list) {
   if (!renderer_) return;
+  // A frame that looks exactly like the one on screen is not drawn again: a still
+  // screen costs next to nothing.
+  if (!redraw_ && pending_shot_.empty() && same_frame(list, shown_)) return;
+  redraw_ = false;
+  shown_ = list;
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
   Color cc = list.clear_color.clamped();

@@ -75,6 +75,8 @@ class SdlBackend : public Backend {
   std::uint64_t next_frame_ = 0;
   bool first_frame_ = true;
   std::filesystem::path pending_shot_;
+  DrawList shown_;
+  bool redraw_ = true;
   std::vector<float> xy_, uv_;
   std::vector<int> indices_;
   std::vector<unsigned char> colors_;
