@@ -11,6 +11,8 @@
 using namespace engine;
 
 void build_splash_scene() {
+  // A player thinking over a puzzle must not find the screen gone dark.
+  Game::get().device().set_screen_sleep(false);
   Camera& cam = kit::camera();
   kit::backdrop(cam);
 

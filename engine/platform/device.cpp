@@ -83,3 +83,11 @@ void Device::quit() {
 }
 
 }  // namespace engine
+
+namespace engine {
+
+int Device::screen_width() const { return backend_.screen_width(); }
+int Device::screen_height() const { return backend_.screen_height(); }
+void Device::set_screen_sleep(bool allowed) { backend_.set_screen_sleep(allowed); }
+
+}  // namespace engine

@@ -26,6 +26,11 @@ class Device {
 
   void quit();
 
+  // The drawable size in pixels, and whether the screen may dim and sleep while the game runs.
+  int screen_width() const;
+  int screen_height() const;
+  void set_screen_sleep(bool allowed);
+
  private:
   Backend& backend_;
   std::string language_;
