@@ -99,6 +99,23 @@ std::vector<SpritePtr> load_all_sprites(std::string_view folder, float pixels_pe
   return out;
 }
 
+std::size_t release_unused() {
+  std::size_t n = 0;
+  auto sweep = [&n](auto& cache) {
+    for (auto it = cache.begin(); it != cache.end();) {
+      if (it->second.use_count() == 1) {
+        it = cache.erase(it);
+        ++n;
+      } else {
+        ++it;
+      }
+    }
+  };
+  sweep(state().textures);
+  sweep(state().clips);
+  return n;
+}
+
 void clear_cache() {
   state().textures.clear();
   state().clips.clear();

@@ -28,5 +28,7 @@ std::filesystem::path font(bool bold);
 std::vector<SpritePtr> load_all_sprites(std::string_view folder, float pixels_per_unit = 100);
 
 void clear_cache();
+// Forgets cached pictures and clips that nothing else holds any more; returns how many went.
+std::size_t release_unused();
 
 }  // namespace engine::assets

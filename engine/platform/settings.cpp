@@ -23,15 +23,27 @@ std::string sqlite_message(sqlite3* db) { return db ? sqlite3_errmsg(db) : "out 
 
 Settings::Settings(const std::filesystem::path& file) : file_(file) {
   if (file.empty()) return;
-  std::error_code ec;
-  if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+  std::error_code dir_ec;
+  if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), dir_ec);
   if (open(file)) return;
   close();
+  values_.clear();
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(file, ec)) {
+    // Nothing there to move: the folder itself cannot hold the file.
+    log::error("settings cannot be stored in " + file.string() + "; keeping them in memory for this run");
+    return;
+  }
   // Keep the broken file for inspection and start with an empty store.
   auto stamp = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
   std::filesystem::path aside = file;
   aside += ".broken-" + std::to_string(stamp);
   std::filesystem::rename(file, aside, ec);
+  if (ec) {
+    log::error("settings file " + file.string() + " is not a readable database and could not be moved aside (" +
+               ec.message() + "); keeping settings in memory for this run");
+    return;
+  }
   for (const char* suffix : {"-wal", "-shm"}) {
     std::filesystem::path side = file;
     side += suffix;
@@ -39,7 +51,6 @@ Settings::Settings(const std::filesystem::path& file) : file_(file) {
   }
   log::error("settings file " + file.string() + " is not a readable database; moved to " + aside.string() +
              ", starting with empty settings");
-  values_.clear();
   if (!open(file)) {
     close();
     log::error("settings cannot be stored in " + file.string() + "; keeping them in memory for this run");

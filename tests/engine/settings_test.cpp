@@ -84,5 +84,6 @@ TEST_F(SettingsTest, AnUnwritableFolderKeepsSettingsInMemoryForTheRun) {
   s.set_int("score", 4);
   EXPECT_EQ(s.get_int("score"), 4);
   EXPECT_FALSE(s.persistent());
-  EXPECT_TRUE(log::contains("settings"));
+  EXPECT_TRUE(log::contains("keeping them in memory"));
+  EXPECT_FALSE(log::contains("moved to"));
 }

@@ -1,0 +1,723 @@
+#!/usr/bin/env python3
+"""End-to-end cases: the real game binary in a window on a virtual X display.
+
+Each case is a small function registered with @case. It writes a script of timed
+input, runs the game with a fresh data folder, then checks the trace lines, the
+exit status and the screenshots the game took. Time in the game moves by its
+fixed step (--fixed-step); the only wall clock here is a safety time-out.
+
+    run_e2e.py --binary build/test/mindquarry --case splash_menu_back [--keep]
+    run_e2e.py --binary build/test/mindquarry --case all
+    run_e2e.py --list
+    run_e2e.py --self-test          # checks this runner's own PNG reader
+
+Exit status: 0 passed, 1 failed, 2 bad usage, 77 skipped (no Xvfb on this machine).
+Python standard library only.
+"""
+
+from __future__ import annotations
+
+import argparse
+import collections
+import dataclasses
+import os
+import re
+import select
+import shutil
+import signal
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import traceback
+import zlib
+
+SKIP = 77
+SCREEN = "720x1280x24"
+# Portrait window in the 800 x 1280 reference shape, small enough to fit the screen.
+DEFAULT_WINDOW = "450x720"
+
+SANITIZER_MARKERS = (
+    "ERROR: AddressSanitizer",
+    "ERROR: LeakSanitizer",
+    "runtime error:",
+    "SUMMARY: UndefinedBehaviorSanitizer",
+)
+
+
+class Skip(Exception):
+    pass
+
+
+# --------------------------------------------------------------------------- PNG
+
+
+@dataclasses.dataclass
+class Image:
+    """Decoded picture: 8-bit samples, rows top to bottom, `channels` per pixel."""
+
+    width: int
+    height: int
+    channels: int  # 1 grey, 2 grey+alpha, 3 RGB, 4 RGBA
+    data: bytes
+
+    def pixel(self, x: int, y: int) -> tuple:
+        i = (y * self.width + x) * self.channels
+        return tuple(self.data[i:i + self.channels])
+
+    def rgb(self, x: int, y: int) -> tuple:
+        p = self.pixel(x, y)
+        return p[:3] if self.channels >= 3 else (p[0],) * 3
+
+    def box(self, rel: tuple = (0.0, 0.0, 1.0, 1.0)) -> tuple:
+        """Pixel box (x0, y0, x1, y1), end exclusive, from fractions of the size."""
+        x0, y0, x1, y1 = rel
+        bx = (round(x0 * self.width), round(y0 * self.height),
+              round(x1 * self.width), round(y1 * self.height))
+        if not (0 <= bx[0] < bx[2] <= self.width and 0 <= bx[1] < bx[3] <= self.height):
+            raise ValueError(f"empty or outside box {rel} on {self.width}x{self.height}")
+        return bx
+
+
+class PngError(Exception):
+    pass
+
+
+def _paeth(a: int, b: int, c: int) -> int:
+    p = a + b - c
+    pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+    if pa <= pb and pa <= pc:
+        return a
+    return b if pb <= pc else c
+
+
+def _unfilter(raw: bytes, height: int, stride: int, bpp: int) -> bytearray:
+    out = bytearray(height * stride)
+    prev = bytearray(stride)
+    pos = 0
+    for y in range(height):
+        if pos + 1 + stride > len(raw):
+            raise PngError("image data too short")
+        ftype = raw[pos]
+        line = bytearray(raw[pos + 1:pos + 1 + stride])
+        pos += 1 + stride
+        if ftype == 0:
+            pass
+        elif ftype == 1:
+            for i in range(bpp, stride):
+                line[i] = (line[i] + line[i - bpp]) & 0xFF
+        elif ftype == 2:
+            for i in range(stride):
+                line[i] = (line[i] + prev[i]) & 0xFF
+        elif ftype == 3:
+            for i in range(stride):
+                left = line[i - bpp] if i >= bpp else 0
+                line[i] = (line[i] + ((left + prev[i]) >> 1)) & 0xFF
+        elif ftype == 4:
+            for i in range(stride):
+                if i >= bpp:
+                    line[i] = (line[i] + _paeth(line[i - bpp], prev[i], prev[i - bpp])) & 0xFF
+                else:
+                    line[i] = (line[i] + prev[i]) & 0xFF
+        else:
+            raise PngError(f"bad filter type {ftype} on row {y}")
+        out[y * stride:(y + 1) * stride] = line
+        prev = line
+    return out
+
+
+def read_png(path: str) -> Image:
+    """Decodes a non-interlaced PNG of any colour type into 8-bit samples."""
+    with open(path, "rb") as f:
+        blob = f.read()
+    if blob[:8] != b"\x89PNG\r\n\x1a\n":
+        raise PngError(f"{path}: not a PNG")
+    pos, ihdr, palette, trns, idat = 8, None, None, None, []
+    while pos + 8 <= len(blob):
+        length, ctype = struct.unpack(">I4s", blob[pos:pos + 8])
+        body = blob[pos + 8:pos + 8 + length]
+        if len(body) != length:
+            raise PngError(f"{path}: truncated {ctype!r} chunk")
+        crc = struct.unpack(">I", blob[pos + 8 + length:pos + 12 + length])[0]
+        if zlib.crc32(ctype + body) & 0xFFFFFFFF != crc:
+            raise PngError(f"{path}: bad CRC in {ctype!r} chunk")
+        pos += 12 + length
+        if ctype == b"IHDR":
+            ihdr = struct.unpack(">IIBBBBB", body)
+        elif ctype == b"PLTE":
+            palette = body
+        elif ctype == b"tRNS":
+            trns = body
+        elif ctype == b"IDAT":
+            idat.append(body)
+        elif ctype == b"IEND":
+            break
+    if ihdr is None or not idat:
+        raise PngError(f"{path}: no IHDR or no IDAT")
+    width, height, depth, ctype, _, _, interlace = ihdr
+    if interlace:
+        raise PngError(f"{path}: interlaced PNG not supported")
+    samples = {0: 1, 2: 3, 3: 1, 4: 2, 6: 4}.get(ctype)
+    if samples is None or depth not in (1, 2, 4, 8, 16):
+        raise PngError(f"{path}: colour type {ctype} depth {depth} not supported")
+    bits = samples * depth
+    stride = (width * bits + 7) // 8
+    raw = _unfilter(zlib.decompress(b"".join(idat)), height, stride, max(1, bits // 8))
+
+    # Down to one byte per sample.
+    if depth == 16:
+        flat = bytes(((raw[i] << 8 | raw[i + 1]) + 128) // 257 for i in range(0, len(raw), 2))
+    elif depth == 8:
+        flat = raw
+    else:
+        flat = bytearray()
+        per_byte, mask = 8 // depth, (1 << depth) - 1
+        scale = 255 // mask if ctype == 0 else 1
+        for y in range(height):
+            row = raw[y * stride:(y + 1) * stride]
+            vals = [((b >> (8 - depth * (k + 1))) & mask) * scale for b in row for k in range(per_byte)]
+            flat.extend(vals[:width])
+
+    if ctype == 3:
+        if palette is None:
+            raise PngError(f"{path}: palette image without PLTE")
+        alpha = trns or b""
+        channels = 4 if alpha else 3
+        lut = []
+        for i in range(len(palette) // 3):
+            entry = palette[3 * i:3 * i + 3]
+            if alpha:
+                entry += bytes([alpha[i] if i < len(alpha) else 255])
+            lut.append(bytes(entry))
+        try:
+            flat = b"".join(lut[i] for i in flat)
+        except IndexError:
+            raise PngError(f"{path}: palette index out of range") from None
+        return Image(width, height, channels, bytes(flat))
+    return Image(width, height, samples, bytes(flat))
+
+
+def write_png(path: str, img: Image, filter_type: int = 0) -> None:
+    """Writes an 8-bit PNG; every row uses `filter_type` (used by the self-test and
+    for debugging pictures such as difference masks)."""
+    ctype = {1: 0, 2: 4, 3: 2, 4: 6}[img.channels]
+    bpp, stride = img.channels, img.width * img.channels
+    out, prev = bytearray(), bytes(stride)
+    for y in range(img.height):
+        line = img.data[y * stride:(y + 1) * stride]
+        enc = bytearray(stride)
+        for i in range(stride):
+            a = line[i - bpp] if i >= bpp else 0
+            b = prev[i]
+            c = prev[i - bpp] if i >= bpp else 0
+            pred = (0, a, b, (a + b) >> 1, _paeth(a, b, c))[filter_type]
+            enc[i] = (line[i] - pred) & 0xFF
+        out.append(filter_type)
+        out += enc
+        prev = line
+
+    def chunk(kind: bytes, body: bytes) -> bytes:
+        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF)
+
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n")
+        f.write(chunk(b"IHDR", struct.pack(">IIBBBBB", img.width, img.height, 8, ctype, 0, 0, 0)))
+        f.write(chunk(b"IDAT", zlib.compress(bytes(out), 6)))
+        f.write(chunk(b"IEND", b""))
+
+
+def colour_counts(img: Image, rel_box: tuple = (0.0, 0.0, 1.0, 1.0)) -> collections.Counter:
+    """How many pixels of each RGB value lie in the box (alpha ignored)."""
+    x0, y0, x1, y1 = img.box(rel_box)
+    counts: collections.Counter = collections.Counter()
+    ch = img.channels
+    for y in range(y0, y1):
+        row = img.data[(y * img.width + x0) * ch:(y * img.width + x1) * ch]
+        if ch >= 3:
+            counts.update(row[i:i + 3] for i in range(0, len(row), ch))
+        else:
+            counts.update(bytes((row[i],) * 3) for i in range(0, len(row), ch))
+    return counts
+
+
+def region_difference(a: Image, b: Image, rel_box: tuple = (0.0, 0.0, 1.0, 1.0),
+                      tolerance: int = 16) -> float:
+    """Fraction of pixels in the box whose RGB values differ by more than
+    `tolerance` in some channel. Both pictures must have the same size."""
+    if (a.width, a.height) != (b.width, b.height):
+        raise ValueError(f"sizes differ: {a.width}x{a.height} vs {b.width}x{b.height}")
+    x0, y0, x1, y1 = a.box(rel_box)
+    differing = 0
+    for y in range(y0, y1):
+        for x in range(x0, x1):
+            pa, pb = a.rgb(x, y), b.rgb(x, y)
+            if max(abs(pa[0] - pb[0]), abs(pa[1] - pb[1]), abs(pa[2] - pb[2])) > tolerance:
+                differing += 1
+    return differing / ((x1 - x0) * (y1 - y0))
+
+
+def mean_colour(img: Image, rel_box: tuple = (0.0, 0.0, 1.0, 1.0)) -> tuple:
+    counts = colour_counts(img, rel_box)
+    total = sum(counts.values())
+    return tuple(sum(c[k] * n for c, n in counts.items()) / total for k in range(3))
+
+
+# ---------------------------------------------------------------- virtual display
+
+
+class VirtualDisplay:
+    """Xvfb on a display number it picks itself (-displayfd), so parallel tests
+    never race for the same number. Ready once it has written that number."""
+
+    def __init__(self, screen: str = SCREEN, start_timeout: float = 20.0):
+        self.screen, self.start_timeout = screen, start_timeout
+        self.proc = None
+        self.display = None
+        self._log = None
+
+    def __enter__(self) -> "VirtualDisplay":
+        xvfb = shutil.which("Xvfb")
+        if xvfb is None:
+            raise Skip("Xvfb is not installed (tools/setup.sh --test installs it)")
+        self._log = tempfile.TemporaryFile()
+        rfd, wfd = os.pipe()
+        try:
+            self.proc = subprocess.Popen(
+                [xvfb, "-displayfd", str(wfd), "-screen", "0", self.screen,
+                 "-nolisten", "tcp", "-noreset"],
+                pass_fds=(wfd,), stdin=subprocess.DEVNULL, stdout=self._log,
+                stderr=subprocess.STDOUT, start_new_session=True)
+        finally:
+            os.close(wfd)
+        try:
+            got = b""
+            deadline = time.monotonic() + self.start_timeout
+            while not got.endswith(b"\n"):
+                left = deadline - time.monotonic()
+                if left <= 0 or not select.select([rfd], [], [], left)[0]:
+                    raise RuntimeError(f"Xvfb gave no display within {self.start_timeout:.0f} s{self._tail()}")
+                part = os.read(rfd, 64)
+                if not part:
+                    raise RuntimeError(f"Xvfb exited with status {self.proc.wait()}{self._tail()}")
+                got += part
+        except BaseException:
+            self.__exit__(None, None, None)
+            raise
+        finally:
+            os.close(rfd)
+        self.display = ":" + got.decode().strip()
+        return self
+
+    def _tail(self) -> str:
+        self._log.seek(0)
+        text = self._log.read().decode(errors="replace").strip()
+        return ":\n" + text[-2000:] if text else ""
+
+    def __exit__(self, *exc) -> None:
+        if self.proc is not None and self.proc.poll() is None:
+            self.proc.terminate()
+            try:
+                self.proc.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait()
+        if self._log is not None:
+            self._log.close()
+
+
+# -------------------------------------------------------------------- game runs
+
+
+@dataclasses.dataclass
+class Line:
+    time: float  # game clock seconds at the start of the line
+    text: str    # the rest of the line
+
+
+LINE_RE = re.compile(r"^\s*(\d+(?:\.\d+)?)\s+(.*?)\s*$")
+
+
+def parse_lines(output: str) -> list:
+    """Log and trace lines that start with the game clock, as Line(time, text)."""
+    lines = []
+    for raw in output.splitlines():
+        m = LINE_RE.match(raw)
+        if m:
+            lines.append(Line(float(m.group(1)), m.group(2)))
+    return lines
+
+
+@dataclasses.dataclass
+class Run:
+    args: list
+    returncode: int | None  # None when killed at the time-out
+    stdout: str
+    stderr: str
+    wall_seconds: float
+    timed_out: bool
+
+    @property
+    def lines(self) -> list:
+        return parse_lines(self.stderr) + parse_lines(self.stdout)
+
+    def find(self, pattern: str) -> list:
+        """Timed lines whose text matches the regex, in game-clock order."""
+        rx = re.compile(pattern)
+        return sorted((l for l in self.lines if rx.search(l.text)), key=lambda l: l.time)
+
+    def scene_loads(self) -> list:
+        """(time, index, name) of every traced scene load."""
+        out = []
+        for l in self.find(r"\btrace load scene\b"):
+            m = re.search(r"\btrace load scene (\d+)\s*(.*)$", l.text)
+            if m:
+                out.append((l.time, int(m.group(1)), m.group(2)))
+        return out
+
+    def last_time(self) -> float:
+        return max((l.time for l in self.lines), default=0.0)
+
+    def sanitizer_reports(self) -> list:
+        text = self.stderr + self.stdout
+        return [m for m in SANITIZER_MARKERS if m in text]
+
+    def tail(self, n: int = 60) -> str:
+        return "\n".join(self.stderr.splitlines()[-n:])
+
+
+# Script events, for Ctx.script([...]): world units for taps, window pixels
+# from the top-left for clicks.
+def tap(t: float, x: float, y: float) -> tuple:
+    return (t, f"tap {x:g} {y:g}")
+
+
+def click(t: float, px: int, py: int) -> tuple:
+    return (t, f"click {px} {py}")
+
+
+def back(t: float) -> tuple:
+    return (t, "back")
+
+
+def screenshot(t: float, path: str) -> tuple:
+    return (t, f"screenshot {path}")
+
+
+class CheckFailed(Exception):
+    pass
+
+
+class Ctx:
+    """What a case works with: a scratch folder, the display, runs and checks."""
+
+    def __init__(self, binary: str, workdir: str, display: str):
+        self.binary, self.workdir, self.display = binary, workdir, display
+        self.failures: list = []
+        self.runs: list = []
+        self._runs_started = 0
+
+    # files and scripts
+    def file(self, name: str) -> str:
+        return os.path.join(self.workdir, name)
+
+    def script(self, events, name: str = "input.script") -> str:
+        """Writes a --script file from (seconds, "command args") pairs."""
+        path = self.file(name)
+        with open(path, "w") as f:
+            for t, command in sorted(events, key=lambda e: e[0]):
+                f.write(f"at {t:.3f} {command}\n")
+        return path
+
+    # running the game
+    def run(self, script: str | None = None, quit_after: float = 30.0, args=(),
+            timeout: float = 180.0, fixed_step: bool = True, seed: int | None = 1,
+            window: str | None = DEFAULT_WINDOW, data_dir: str | None = None,
+            trace: bool = True) -> Run:
+        self._runs_started += 1
+        n = self._runs_started
+        if data_dir is None:
+            data_dir = self.file(f"data{n}")
+            os.makedirs(data_dir, exist_ok=True)
+        cmd = [self.binary, "--data-dir", data_dir]
+        if trace:
+            cmd.append("--trace")
+        if fixed_step:
+            cmd.append("--fixed-step")
+        if seed is not None:
+            cmd += ["--seed", str(seed)]
+        if window:
+            cmd += ["--window", window]
+        if script:
+            cmd += ["--script", script]
+        if quit_after is not None:
+            cmd += ["--quit-after", f"{quit_after:g}"]
+        cmd += list(args)
+
+        env = dict(os.environ)
+        env["DISPLAY"] = self.display
+        env["SDL_VIDEODRIVER"] = "x11"
+        # No sound card under CI: the dummy device still plays (and traces) clips.
+        env.setdefault("SDL_AUDIODRIVER", "dummy")
+        # Anything the game writes outside --data-dir lands here, not in $HOME.
+        env["XDG_DATA_HOME"] = self.file(f"xdg-data{n}")
+        env["XDG_CONFIG_HOME"] = self.file(f"xdg-config{n}")
+        # Leaks are the unit tests' job (headless, in-process). Here SDL_Quit unloads
+        # the X11 and GL libraries it opened, and LeakSanitizer then reports their
+        # still-referenced globals as leaks it cannot even name; so leak checking is
+        # off unless asked for (ASAN_OPTIONS=detect_leaks=1).
+        if "detect_leaks" not in env.get("ASAN_OPTIONS", ""):
+            env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS"), "detect_leaks=0"]))
+
+        started = time.monotonic()
+        proc = subprocess.Popen(cmd, cwd=self.workdir, env=env, stdin=subprocess.DEVNULL,
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                start_new_session=True)
+        timed_out = False
+        try:
+            out, err = proc.communicate(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            timed_out = True
+            os.killpg(proc.pid, signal.SIGKILL)
+            out, err = proc.communicate()
+        run = Run(cmd, None if timed_out else proc.returncode,
+                  out.decode(errors="replace"), err.decode(errors="replace"),
+                  time.monotonic() - started, timed_out)
+        with open(self.file(f"run{n}.log"), "w") as f:
+            f.write("$ " + " ".join(cmd) + f"\n# status {run.returncode}, {run.wall_seconds:.1f} s wall\n")
+            f.write(run.stderr)
+            if run.stdout:
+                f.write("\n# stdout\n" + run.stdout)
+        self.runs.append(run)
+        return run
+
+    # checks: each records its outcome and the case goes on, so one run shows every fault
+    def check(self, cond: bool, what: str, detail: str = "") -> bool:
+        print(("  ok    " if cond else "  FAIL  ") + what + ("" if cond or not detail else f"\n        {detail}"))
+        if not cond:
+            self.failures.append(what)
+        return cond
+
+    def require(self, cond: bool, what: str, detail: str = "") -> None:
+        """Like check, but the case cannot go on without it."""
+        if not self.check(cond, what, detail):
+            raise CheckFailed(what)
+
+    def check_clean(self, run: Run) -> None:
+        found = run.sanitizer_reports()
+        self.check(not found, "no sanitizer reports", ", ".join(found))
+        self.check(not run.timed_out, "finished before the wall-clock time-out",
+                   f"killed after {run.wall_seconds:.0f} s")
+
+    def screenshot(self, path: str, what: str) -> Image | None:
+        """Decodes a screenshot the game was asked to take; None (and a failure) if absent."""
+        if not self.check(os.path.isfile(path), f"{what}: screenshot {os.path.basename(path)} written"):
+            return None
+        try:
+            return read_png(path)
+        except (PngError, zlib.error, struct.error) as e:
+            self.check(False, f"{what}: screenshot is a readable PNG", str(e))
+            return None
+
+    def check_not_flat(self, img: Image, what: str, min_other: float = 0.002) -> None:
+        """The picture shows something: beyond its most common colour, at least
+        `min_other` of its pixels have other colours."""
+        counts = colour_counts(img)
+        total = sum(counts.values())
+        top = counts.most_common(1)[0][1]
+        self.check(len(counts) > 1 and (total - top) / total >= min_other,
+                   f"{what}: not one flat colour",
+                   f"{len(counts)} distinct colours, {100 * (total - top) / total:.3f} % not the main one")
+
+
+# ------------------------------------------------------------------------ cases
+
+CASES: dict = {}
+
+
+def case(name: str):
+    def register(fn):
+        CASES[name] = fn
+        return fn
+    return register
+
+
+@case("splash_menu_back")
+def splash_menu_back(ctx: Ctx) -> None:
+    """Splash shows a logo, the menu loads about 5 s in, back in the menu quits with 0."""
+    splash, menu, after = ctx.file("splash.png"), ctx.file("menu.png"), ctx.file("after_back.png")
+    script = ctx.script([
+        screenshot(1.0, splash),
+        screenshot(6.5, menu),
+        back(7.0),
+        # Taken only if the game is still running half a second after back.
+        screenshot(7.5, after),
+    ])
+    quit_after = 30.0
+    run = ctx.run(script=script, quit_after=quit_after)
+    ctx.check_clean(run)
+    ctx.check(run.returncode == 0, "exit status 0", f"status {run.returncode}")
+
+    loads = run.scene_loads()
+    first = [l for l in loads if l[1] == 1]
+    if ctx.check(bool(first), "trace shows the menu (scene 1) loading", f"scene loads: {loads}"):
+        t = first[0][0]
+        ctx.check(4.5 <= t <= 6.0, "menu loads between 4.5 s and 6.0 s", f"loaded at {t:.3f} s")
+        ctx.check(any(l[1] == 0 and l[0] <= t for l in loads), "splash (scene 0) load traced before the menu",
+                  f"scene loads: {loads}")
+    ctx.check(all(l[1] in (0, 1) for l in loads), "no other scene loaded", f"scene loads: {loads}")
+
+    # Ended by the back key at 7.0 s, not by --quit-after: the 6.5 s screenshot
+    # exists, the 7.5 s one does not, and no line is stamped after 7.5 s.
+    ctx.check(not os.path.exists(after), "game ended within 0.5 s of back (no 7.5 s screenshot)")
+    last = run.last_time()
+    ctx.check(last < 7.5, "nothing logged after 7.5 s of game clock", f"last line at {last:.3f} s")
+
+    splash_img = ctx.screenshot(splash, "splash at 1 s")
+    if splash_img:
+        ctx.check_not_flat(splash_img, "splash at 1 s")
+    menu_img = ctx.screenshot(menu, "menu at 6.5 s")
+    if menu_img:
+        ctx.check_not_flat(menu_img, "menu at 6.5 s")
+    if splash_img and menu_img:
+        same_size = (splash_img.width, splash_img.height) == (menu_img.width, menu_img.height)
+        if ctx.check(same_size, "screenshots have the same size",
+                     f"{splash_img.width}x{splash_img.height} vs {menu_img.width}x{menu_img.height}"):
+            diff = region_difference(splash_img, menu_img)
+            ctx.check(diff > 0.02, "menu looks different from the splash", f"{100 * diff:.2f} % of pixels differ")
+
+
+# ------------------------------------------------------------------- self-test
+
+
+def self_test() -> int:
+    """The PNG reader against pictures of known pixels, every filter type."""
+    failures = 0
+    w, h = 7, 5
+    with tempfile.TemporaryDirectory(prefix="mq-png-") as tmp:
+        for channels in (1, 2, 3, 4):
+            data = bytes((x * 37 + y * 91 + c * 53 + (x * y) % 7) & 0xFF
+                         for y in range(h) for x in range(w) for c in range(channels))
+            ref = Image(w, h, channels, data)
+            for ftype in range(5):
+                path = os.path.join(tmp, f"c{channels}f{ftype}.png")
+                write_png(path, ref, ftype)
+                got = read_png(path)
+                ok = (got.width, got.height, got.channels, got.data) == (w, h, channels, data)
+                failures += not ok
+                print(("ok   " if ok else "FAIL ") + f"{channels} channels, filter {ftype}")
+        # One colour is flat; one changed pixel is seen by the difference.
+        flat = Image(4, 4, 3, bytes([10, 20, 30]) * 16)
+        dot = Image(4, 4, 3, bytes([10, 20, 30]) * 15 + bytes([200, 20, 30]))
+        checks = [
+            (len(colour_counts(flat)) == 1, "flat picture has one colour"),
+            (len(colour_counts(dot)) == 2, "dotted picture has two colours"),
+            (region_difference(flat, dot) == 1 / 16, "difference counts the changed pixel"),
+            (region_difference(flat, dot, (0.0, 0.0, 0.5, 0.5)) == 0.0, "difference stays in its box"),
+        ]
+        # A corrupted chunk is refused, never read as pixels.
+        path = os.path.join(tmp, "bad.png")
+        write_png(path, dot)
+        blob = bytearray(open(path, "rb").read())
+        blob[40] ^= 0xFF
+        open(path, "wb").write(blob)
+        try:
+            read_png(path)
+            checks.append((False, "corrupted PNG is refused"))
+        except PngError:
+            checks.append((True, "corrupted PNG is refused"))
+        for ok, what in checks:
+            failures += not ok
+            print(("ok   " if ok else "FAIL ") + what)
+    print(f"{'passed' if not failures else f'{failures} failed'}: PNG reader self-test")
+    return 1 if failures else 0
+
+
+# ------------------------------------------------------------------------ main
+
+
+def run_case(name: str, binary: str, keep: bool) -> int:
+    workdir = tempfile.mkdtemp(prefix=f"mq-e2e-{name}-")
+    print(f"e2e {name}: {binary}")
+    ctx = None
+    try:
+        with VirtualDisplay() as xvfb:
+            ctx = Ctx(binary, workdir, xvfb.display)
+            print(f"  display {xvfb.display}, scratch {workdir}")
+            try:
+                CASES[name](ctx)
+            except CheckFailed:
+                pass
+    except Skip as e:
+        print(f"SKIP {name}: {e}")
+        shutil.rmtree(workdir, ignore_errors=True)
+        return SKIP
+    except Exception:
+        traceback.print_exc()
+        print(f"FAIL {name}: runner error")
+        print(f"  kept {workdir}")
+        return 1
+    failed = bool(ctx.failures)
+    if failed and ctx.runs:
+        last = ctx.runs[-1]
+        print("  --- command: " + " ".join(last.args))
+        print(f"  --- status {last.returncode}, {last.wall_seconds:.1f} s wall; last lines of stderr:")
+        print("\n".join("  | " + l for l in last.tail(80).splitlines()))
+    if keep or failed:
+        print(f"  kept {workdir}")
+    else:
+        shutil.rmtree(workdir, ignore_errors=True)
+    print(f"{'FAIL' if failed else 'PASS'} {name}" + (f": {len(ctx.failures)} check(s) failed" if failed else ""))
+    return 1 if failed else 0
+
+
+def load_case_files() -> None:
+    """Every case_*.py beside this runner adds its cases; they import this module by name."""
+    import importlib
+    import glob
+    sys.modules.setdefault("run_e2e", sys.modules[__name__])
+    here = os.path.dirname(os.path.abspath(__file__))
+    if here not in sys.path:
+        sys.path.insert(0, here)
+    for path in sorted(glob.glob(os.path.join(here, "case_*.py"))):
+        importlib.import_module(os.path.splitext(os.path.basename(path))[0])
+
+
+def main(argv=None) -> int:
+    load_case_files()
+    ap = argparse.ArgumentParser(description="Runs the game under Xvfb with scripted input and checks the result.")
+    ap.add_argument("--binary", help="the game program, e.g. build/test/mindquarry")
+    ap.add_argument("--case", action="append", default=[], help="case to run (repeatable) or 'all'")
+    ap.add_argument("--keep", action="store_true", help="keep the scratch folder (scripts, logs, screenshots)")
+    ap.add_argument("--list", action="store_true", help="list the cases")
+    ap.add_argument("--names", action="store_true", help="print the case names, one per line")
+    ap.add_argument("--self-test", action="store_true", help="check the runner's PNG reader and exit")
+    opts = ap.parse_args(argv)
+
+    if opts.names:
+        print("\n".join(CASES))
+        return 0
+    if opts.list:
+        for name, fn in CASES.items():
+            print(f"{name:24} {(fn.__doc__ or '').strip().splitlines()[0]}")
+        return 0
+    if opts.self_test:
+        return self_test()
+    names = list(CASES) if "all" in opts.case else opts.case
+    if not names or not opts.binary:
+        ap.error("--binary and --case are required")
+    unknown = [n for n in names if n not in CASES]
+    if unknown:
+        ap.error(f"unknown case(s) {unknown}; known: {list(CASES)}")
+    binary = os.path.abspath(opts.binary)
+    if not os.access(binary, os.X_OK):
+        print(f"FAIL: {binary} is not an executable")
+        return 1
+    results = [run_case(n, binary, opts.keep) for n in names]
+    if any(r == 1 for r in results):
+        return 1
+    return SKIP if all(r == SKIP for r in results) else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
