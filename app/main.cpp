@@ -90,10 +90,9 @@ int main(int argc, char** argv) {
     const engine::SceneEntry* target = nullptr;
     int index = 0;
     auto [p, ec] = std::from_chars(opt.scene.data(), opt.scene.data() + opt.scene.size(), index);
-    if (ec == std::errc() && p == opt.scene.data() + opt.scene.size())
-      target = game.scenes().find(index);
-    else
-      target = game.scenes().find(opt.scene);
+    // A scene may be named by a number ("15"): an index that exists wins, then the name.
+    if (ec == std::errc() && p == opt.scene.data() + opt.scene.size()) target = game.scenes().find(index);
+    if (!target) target = game.scenes().find(opt.scene);
     if (!target) {
       std::cerr << "mindquarry: no scene " << opt.scene << "\n" << usage();
       return 2;
