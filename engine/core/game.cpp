@@ -328,6 +328,7 @@ void Game::draw() {
     ctx.screen_w = static_cast<float>(backend_.screen_width());
     ctx.screen_h = static_cast<float>(backend_.screen_height());
     ctx.pixels_per_unit = cam->pixels_per_unit();
+    ctx.pixels_per_unit_x = cam->pixels_per_unit_x();
     ctx.camera_pos = cam->transform().position();
     struct Entry {
       Renderer* r;

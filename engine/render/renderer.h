@@ -17,9 +17,12 @@ struct DrawContext {
   const Camera* camera = nullptr;
   float screen_w = 0, screen_h = 0;
   float pixels_per_unit = 1;
+  // Horizontal pixels per unit when the camera stretches its view; 0 means the same as vertical.
+  float pixels_per_unit_x = 0;
   Vec3 camera_pos;
   Vec2 to_window(Vec3 world) const {
-    return {(world.x - camera_pos.x) * pixels_per_unit + screen_w * 0.5f,
+    float ppu_x = pixels_per_unit_x > 0 ? pixels_per_unit_x : pixels_per_unit;
+    return {(world.x - camera_pos.x) * ppu_x + screen_w * 0.5f,
             screen_h * 0.5f - (world.y - camera_pos.y) * pixels_per_unit};
   }
 };
