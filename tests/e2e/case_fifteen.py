@@ -11,7 +11,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from run_e2e import Ctx, case, click, region_difference, screenshot, tap  # noqa: E402
+from run_e2e import Ctx, case, click, from_wheel, region_difference, screenshot, shifted, tap  # noqa: E402
 
 WINDOW_W, WINDOW_H = 450, 720
 # The scene's camera shows 12.8 world units of height; a tile is a sixth of the view's width.
@@ -49,9 +49,11 @@ def fifteen_number(ctx: Ctx) -> None:
     """Number fifteen: a round starts, a tile next to the slot slides in, back goes to the menu."""
     window = f"{WINDOW_W}x{WINDOW_H}"
     seed = 3
+    # Both runs open the puzzle from the menu's wheel, the way a player does.
+    wheel, off = from_wheel("fifteen")
     # First run: learn the shuffled board of this seed.
-    learn = ctx.run(script=ctx.script([click(1.2, *START)], name="learn.script"), quit_after=2.0,
-                    args=["--scene", "2"], seed=seed, window=window)
+    learn = ctx.run(script=ctx.script(wheel + shifted([click(1.2, *START)], off), name="learn.script"),
+                    quit_after=off + 2.0, args=["--scene", "1"], seed=seed, window=window)
     ctx.check_clean(learn)
     board = board_of(learn)
     ctx.require(board is not None and len(board) == 16 and sorted(board) == list(range(16)),
@@ -64,20 +66,20 @@ def fifteen_number(ctx: Ctx) -> None:
 
     before, after = ctx.file("before.png"), ctx.file("after.png")
     x, y = cell_world(target)
-    run = ctx.run(script=ctx.script([
+    run = ctx.run(script=ctx.script(wheel + shifted([
         click(1.2, *START),
         screenshot(2.0, before),
         tap(2.2, x, y),
         screenshot(3.4, after),
         click(3.6, *BACK),
-    ]), quit_after=5.0, args=["--scene", "2"], seed=seed, window=window)
+    ], off)), quit_after=off + 5.0, args=["--scene", "1"], seed=seed, window=window)
     ctx.check_clean(run)
     ctx.check(board_of(run) == board, "the same seed gives the same board", f"{board_of(run)} vs {board}")
     ctx.check("Click4" in run.stderr.splitlines(), "the touched tile moved (Click4 logged)")
     ctx.check(bool(run.find(r"trace play effects 6 ")), "the tile-move sound played")
     loads = run.scene_loads()
     ctx.check(any(l[1] == 2 for l in loads), "the number puzzle (scene 2) loaded", f"scene loads: {loads}")
-    back = [l for l in loads if l[1] == 1 and l[2] == "Main" and l[0] >= 3.5]
+    back = [l for l in loads if l[1] == 1 and l[2] == "Main" and l[0] >= off + 3.5]
     ctx.check(bool(back), "the back button loads the menu (load scene 1 Main)", f"scene loads: {loads}")
     ctx.check(bool(run.find(r"trace play effects 12 ")), "the back button sound played")
 

@@ -404,6 +404,32 @@ def screenshot(t: float, path: str) -> tuple:
     return (t, f"screenshot {path}")
 
 
+# The menu wheel in the default 450 x 720 window, which has the canvas's reference shape:
+# part k sits 196 canvas units from the wheel's centre at 90 + 72 k degrees, Start in the middle.
+WHEEL_PARTS = {"pairs": 0, "memory": 1, "circle": 2, "numbers": 3, "fifteen": 4}
+
+
+def _menu_point(x: float, y: float, window=(450, 720)) -> tuple:
+    scale = window[0] / 800
+    return round(window[0] / 2 + x * scale), round(window[1] / 2 - y * scale)
+
+
+def from_wheel(game: str, at: float = 5.0) -> tuple:
+    """Script events that open `game` from the menu (run with --scene 1 in the default window):
+    touch its zone, then Start. Returns (events, seconds by which the game's scene has loaded)."""
+    import math
+    angle = math.radians(90 + 72 * WHEEL_PARTS[game])
+    zone = _menu_point(196 * math.cos(angle), 196 * math.sin(angle))
+    events = [click(at, *zone), click(at + 1.2, *_menu_point(0, 0))]
+    # The turn takes under half a second and the name clip under 0.7 s.
+    return events, at + 2.6
+
+
+def shifted(events, by: float) -> list:
+    """The same events, `by` seconds later."""
+    return [(t + by, what) for t, what in events]
+
+
 class CheckFailed(Exception):
     pass
 
