@@ -90,7 +90,7 @@ void FifteenNumber::log_board() const {
     on_cell[best] = k + 1 == a_sr.size() ? 0 : static_cast<int>(k + 1);
   }
   std::string line = "board:";
-  for (int v : on_cell) line += " " + std::to_string(v);
+  for (int v : on_cell) (line += ' ') += std::to_string(v);
   log::info(line);
 }
 

@@ -51,7 +51,7 @@ void C_MainGame2::f_StartGame() {
 void C_MainGame2::f_GenerateTaskID() {
   ml_TAskID = memory::generate_task(m_Step, [](int a, int b) { return random::range(a, b); });
   std::string line = "task:";
-  for (int id : ml_TAskID) line += " " + std::to_string(id);
+  for (int id : ml_TAskID) (line += ' ') += std::to_string(id);
   log::info(line);
 }
 

@@ -151,7 +151,7 @@ void C_Game3::f_CreateTask() {
     cell->m_IDl = id;
     cell->f_SetText(std::to_string(id));
     m_Cells.push_back(cell);
-    line += " " + std::to_string(id);
+    (line += ' ') += std::to_string(id);
   }
   log::info(line);
   invoke(&C_Game3::f_SetCircleActive, 1.5f, "f_SetCircleActive");
@@ -202,6 +202,6 @@ void C_Game3::open_touching() {
   std::string line = "touch:";
   for (int id : ml_TAskID)
     for (C_Cell* cell : m_Cells)
-      if (cell->m_IDl == id) line += " " + place_of(*cell);
+      if (cell->m_IDl == id) (line += ' ') += place_of(*cell);
   log::info(line);
 }
