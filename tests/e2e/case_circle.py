@@ -4,7 +4,7 @@ from __future__ import annotations
 
 import re
 
-from run_e2e import Ctx, case
+from run_e2e import Ctx, case, from_wheel
 
 # The default window (450 x 720) shows the UI canvas at 0.5625 pixels per unit.
 WINDOW_W, WINDOW_H = 450, 720
@@ -12,7 +12,9 @@ UI_SCALE = WINDOW_H / 1280
 BACK_BUTTON = (75 * UI_SCALE, 75 * UI_SCALE)                  # top-left corner
 START_BUTTON = (WINDOW_W / 2, WINDOW_H - 110 * UI_SCALE)     # bottom centre, 110 units up
 
-START_AT, TOUCH_AT, BACK_AT = 1.0, 5.5, 9.5
+# The game is opened from the menu's wheel, the way a player does; its times follow that.
+WHEEL, OFF = from_wheel("circle")
+START_AT, TOUCH_AT, BACK_AT = OFF + 1.0, OFF + 5.5, OFF + 9.5
 # "task: 3 (0.85, 2.55)": the lit cells by number and where they are.
 TASK_LINE = re.compile(r"^task:((?: \d+ \(-?\d+\.\d+, -?\d+\.\d+\))+)\s*$", re.M)
 CELL = re.compile(r"(\d+) \((-?\d+\.\d+), (-?\d+\.\d+)\)")
@@ -23,8 +25,8 @@ def circle(ctx: Ctx) -> None:
     """Circle game: start button, introduction, the one lit cell found, score, back to the menu."""
     start_click = (START_AT, f"click {START_BUTTON[0]:.1f} {START_BUTTON[1]:.1f}")
 
-    probe = ctx.run(script=ctx.script([start_click], "probe.script"), quit_after=TOUCH_AT - 0.5,
-                    args=["--scene", "circle"])
+    probe = ctx.run(script=ctx.script(WHEEL + [start_click], "probe.script"), quit_after=TOUCH_AT - 0.5,
+                    args=["--scene", "1"])
     ctx.check_clean(probe)
     tasks = TASK_LINE.findall(probe.stderr)
     ctx.require(len(tasks) == 1, "the introduction ends in one task", f"task lines: {tasks}")
@@ -38,7 +40,7 @@ def circle(ctx: Ctx) -> None:
 
     showing, found, popup, menu = (ctx.file(n) for n in ("showing.png", "found.png", "popup.png", "menu.png"))
     _, x, y = lit[0]
-    run = ctx.run(script=ctx.script([
+    run = ctx.run(script=ctx.script(WHEEL + [
         start_click,
         (TOUCH_AT - 1.5, f"screenshot {showing}"),
         (TOUCH_AT, f"tap {x:.2f} {y:.2f}"),
@@ -46,7 +48,7 @@ def circle(ctx: Ctx) -> None:
         (TOUCH_AT + 0.8, f"screenshot {popup}"),
         (BACK_AT, f"click {BACK_BUTTON[0]:.1f} {BACK_BUTTON[1]:.1f}"),
         (BACK_AT + 1.0, f"screenshot {menu}"),
-    ], "play.script"), quit_after=BACK_AT + 1.5, args=["--scene", "circle"])
+    ], "play.script"), quit_after=BACK_AT + 1.5, args=["--scene", "1"])
     ctx.check_clean(run)
     ctx.check(run.returncode == 0, "exit status 0", f"status {run.returncode}")
     replayed = TASK_LINE.findall(run.stderr)
@@ -60,7 +62,8 @@ def circle(ctx: Ctx) -> None:
     ctx.check(re.search(r"^1222\s*$", run.stderr, re.M) is not None, "the back button logs its line")
 
     loads = run.scene_loads()
-    menu_loads = [l for l in loads if l[1] == 1]
+    ctx.check(any(l[1] == 5 for l in loads), "the wheel opened the game's scene", f"scene loads: {loads}")
+    menu_loads = [l for l in loads if l[1] == 1 and l[0] > OFF]
     if ctx.check(bool(menu_loads), "the back button loads the menu (scene 1)", f"scene loads: {loads}"):
         ctx.check(BACK_AT <= menu_loads[0][0] <= BACK_AT + 0.2, "the menu loads at once",
                   f"loaded at {menu_loads[0][0]:.3f} s")

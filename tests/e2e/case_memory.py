@@ -4,7 +4,7 @@ from __future__ import annotations
 
 import re
 
-from run_e2e import Ctx, case, mean_colour
+from run_e2e import Ctx, case, from_wheel, mean_colour, shifted
 
 # The default window (450 x 720) shows the 800 x 1280 UI canvas at 0.5625 pixels per unit
 # and 6.4 world units above and below the camera, 56.25 pixels per world unit.
@@ -39,12 +39,15 @@ def tile_edge_box(cell_id: int) -> tuple:
 @case("memory")
 def memory(ctx: Ctx) -> None:
     """Memory game: one task repeated with a touch, its score added, back to the menu."""
+    # Both runs open the game from the menu's wheel, the way a player does.
+    wheel, off = from_wheel("memory")
     start_click = (START_AT, f"click {START_BUTTON[0]:.1f} {START_BUTTON[1]:.1f}")
 
     # The first run only reads the task the fixed seed draws.
     before = ctx.file("before.png")
-    probe = ctx.run(script=ctx.script([start_click, (TOUCH_AT, f"screenshot {before}")], "probe.script"),
-                    quit_after=TOUCH_AT + 0.5, args=["--scene", "memories"])
+    probe = ctx.run(script=ctx.script(wheel + shifted([start_click, (TOUCH_AT, f"screenshot {before}")], off),
+                                      "probe.script"),
+                    quit_after=off + TOUCH_AT + 0.5, args=["--scene", "1"])
     ctx.check_clean(probe)
     tasks = TASK_LINE.findall(probe.stderr)
     ctx.require(len(tasks) == 1, "the start button draws one task", f"task lines: {tasks}")
@@ -55,14 +58,14 @@ def memory(ctx: Ctx) -> None:
     # The second run plays it.
     touched, popup, menu = ctx.file("touched.png"), ctx.file("popup.png"), ctx.file("menu.png")
     tx, ty = cell_world(target)
-    run = ctx.run(script=ctx.script([
+    run = ctx.run(script=ctx.script(wheel + shifted([
         start_click,
         (TOUCH_AT, f"tap {tx:.2f} {ty:.2f}"),
         (TOUCH_AT + 0.2, f"screenshot {touched}"),
         (TOUCH_AT + 0.8, f"screenshot {popup}"),
         (BACK_AT, f"click {BACK_BUTTON[0]:.1f} {BACK_BUTTON[1]:.1f}"),
         (BACK_AT + 1.5, f"screenshot {menu}"),
-    ], "play.script"), quit_after=BACK_AT + 2.0, args=["--scene", "memories"])
+    ], off), "play.script"), quit_after=off + BACK_AT + 2.0, args=["--scene", "1"])
     ctx.check_clean(run)
     ctx.check(run.returncode == 0, "exit status 0", f"status {run.returncode}")
     replayed = TASK_LINE.findall(run.stderr)
@@ -78,9 +81,10 @@ def memory(ctx: Ctx) -> None:
     ctx.check(len(plays) == 1, "one right-touch sound", f"{plays}")
 
     loads = run.scene_loads()
-    menu_loads = [l for l in loads if l[1] == 1]
+    ctx.check(any(l[1] == 3 for l in loads), "the wheel opened the memory scene", f"scene loads: {loads}")
+    menu_loads = [l for l in loads if l[1] == 1 and l[0] > off]
     if ctx.check(bool(menu_loads), "the back button loads the menu (scene 1)", f"scene loads: {loads}"):
-        t = menu_loads[0][0]
+        t = menu_loads[0][0] - off
         ctx.check(BACK_AT + 0.25 <= t <= BACK_AT + 0.6, "the menu loads about 0.3 s after the back button",
                   f"loaded at {t:.3f} s")
     ctx.check(bool(run.find(r"\bplay effects 12\b")), "the back button plays its sound")

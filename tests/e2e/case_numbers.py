@@ -4,7 +4,7 @@ from __future__ import annotations
 
 import re
 
-from run_e2e import Ctx, case
+from run_e2e import Ctx, case, from_wheel
 
 # The default window (450 x 720) shows the UI canvas at 0.5625 pixels per unit.
 WINDOW_W, WINDOW_H = 450, 720
@@ -12,7 +12,9 @@ UI_SCALE = WINDOW_H / 1280
 BACK_BUTTON = (75 * UI_SCALE, 75 * UI_SCALE)  # top-left corner
 MIDDLE = (WINDOW_W / 2, WINDOW_H / 2)
 
-START_AT, TOUCH_AT, BACK_AT = 1.0, 3.0, 7.5
+# The game is opened from the menu's wheel, the way a player does; its times follow that.
+WHEEL, OFF = from_wheel("numbers")
+START_AT, TOUCH_AT, BACK_AT = OFF + 1.0, OFF + 3.0, OFF + 7.5
 # "touch: 1 (-2.87, -0.75) 4 (2.47, 0.01)": the digits in the order to touch, where they stand.
 TOUCH_LINE = re.compile(r"^touch:((?: \d \(-?\d+\.\d+, -?\d+\.\d+\))+)\s*$", re.M)
 CELL = re.compile(r"(\d) \((-?\d+\.\d+), (-?\d+\.\d+)\)")
@@ -29,8 +31,8 @@ def numbers(ctx: Ctx) -> None:
 
     # The first run only reads where the fixed seed puts the task's cells.
     shown = ctx.file("shown.png")
-    probe = ctx.run(script=ctx.script([start_click, (START_AT + 0.5, f"screenshot {shown}")], "probe.script"),
-                    quit_after=TOUCH_AT, args=["--scene", "Number"])
+    probe = ctx.run(script=ctx.script(WHEEL + [start_click, (START_AT + 0.5, f"screenshot {shown}")], "probe.script"),
+                    quit_after=TOUCH_AT, args=["--scene", "1"])
     ctx.check_clean(probe)
     boards = TOUCH_LINE.findall(probe.stderr)
     ctx.require(len(boards) == 1, "the first press makes one task that opens for touching", f"lines: {boards}")
@@ -47,7 +49,7 @@ def numbers(ctx: Ctx) -> None:
         (BACK_AT, f"click {BACK_BUTTON[0]:.1f} {BACK_BUTTON[1]:.1f}"),
         (BACK_AT + 1.0, f"screenshot {menu}"),
     ]
-    run = ctx.run(script=ctx.script(events, "play.script"), quit_after=BACK_AT + 1.5, args=["--scene", "Number"])
+    run = ctx.run(script=ctx.script(WHEEL + events, "play.script"), quit_after=BACK_AT + 1.5, args=["--scene", "1"])
     ctx.check_clean(run)
     ctx.check(run.returncode == 0, "exit status 0", f"status {run.returncode}")
     replayed = TOUCH_LINE.findall(run.stderr)
@@ -62,7 +64,8 @@ def numbers(ctx: Ctx) -> None:
     ctx.check(len(replayed) >= 2, "the next task follows", f"touch lines: {replayed}")
 
     loads = run.scene_loads()
-    menu_loads = [l for l in loads if l[1] == 1]
+    ctx.check(any(l[1] == 6 for l in loads), "the wheel opened the game's scene", f"scene loads: {loads}")
+    menu_loads = [l for l in loads if l[1] == 1 and l[0] > OFF]
     if ctx.check(bool(menu_loads), "the back button loads the menu (scene 1)", f"scene loads: {loads}"):
         ctx.check(BACK_AT <= menu_loads[0][0] <= BACK_AT + 0.2, "the menu loads at once",
                   f"loaded at {menu_loads[0][0]:.3f} s")
