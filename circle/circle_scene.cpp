@@ -4,7 +4,7 @@
 #include <string>
 
 #include "circle/circle_game.h"
-#include "numbers/board_view.h"
+#include "shell/board_view.h"
 #include "numbers/cell.h"
 #include "shell/can_start.h"
 #include "shell/scene_kit.h"
@@ -92,7 +92,7 @@ Vec2 cell_position(int index) {
 
 void build_circle_scene() {
   Camera& cam = kit::camera(6.4f);
-  BoardView& view = create_object("View Fit").add<BoardView>();
+  BoardView& view = cam.object().add<BoardView>();
   view.camera = &cam;
   float half = board_half() + 0.15f;
   view.board = {-half, kBoardCentreY - half, 2 * half, 2 * half};

@@ -5,6 +5,7 @@
 #include "ads/ad_manager.h"
 #include "fifteen/fifteen_number.h"
 #include "fifteen/picture_game.h"
+#include "shell/board_view.h"
 #include "shell/scene_kit.h"
 #include "shell/score_manager.h"
 #include "shell/sound.h"
@@ -51,12 +52,16 @@ class PictureView : public Component {
       maxy = std::max(maxy, p.y + tile.y / 2);
     }
     const float bw = maxx - minx, bh = maxy - miny;
-    // Board within 72 % of the height (12 % above for the title, 16 % below for the button)
-    // and 90 % of the width.
-    const float view_h = std::max(bh / 0.72f, bw / (0.90f * cam->aspect()));
-    cam->orthographic_size = view_h / 2;
-    const float cx = (minx + maxx) / 2, cy = (miny + maxy) / 2 - 0.02f * view_h;
-    cam->transform().local_position = {cx, cy, -10};
+    // Title above and the back button below keep their bands clear of the board.
+    if (BoardView* view = cam->object().get<BoardView>()) {
+      view->board = {minx, miny, bw, bh};
+      view->top_band = 170;
+      view->bottom_band = 220;
+      view->fit();
+    }
+    const float view_h = cam->orthographic_size * 2;
+    const Vec3 centre = cam->transform().position();
+    const float cx = centre.x, cy = centre.y;
 
     if (!plate_) {
       SceneObject& o = create_object("BoardPlate");
@@ -85,7 +90,9 @@ class PictureView : public Component {
 }  // namespace
 
 void build_fifteen_number_scene() {
+  // The slicing lays the board out for this camera as it stands; the view keeps it unstretched.
   Camera& cam = kit::camera(6.4f);
+  cam.object().add<BoardView>();
   kit::backdrop(cam);
   SceneObject& ui = kit::canvas();
 
@@ -122,6 +129,8 @@ void build_fifteen_number_scene() {
 
 void build_fifteen_picture_scene() {
   Camera& cam = kit::camera(6.4f);
+  // Framed on the board once it is cut (PictureView below).
+  cam.object().add<BoardView>();
   SpriteRenderer& backdrop = kit::backdrop(cam);
   SceneObject& ui = kit::canvas();
 

@@ -6,6 +6,7 @@
 #include "memory/memory_cell.h"
 #include "memory/memory_game.h"
 #include "memory/memory_task.h"
+#include "shell/board_view.h"
 #include "shell/scene_kit.h"
 #include "shell/score_manager.h"
 #include "shell/sound.h"
@@ -32,22 +33,6 @@ constexpr float kSpritePixels = 256;
 
 constexpr Color kCellColor{0.22f, 0.3f, 0.58f, 1};
 
-// Keeps the whole board and task window in view: a window narrower than the portrait
-// shape shows more height instead of cutting the board's sides.
-class FitMemoryView : public Component {
- public:
-  Camera* camera = nullptr;
-  void awake() override { fit(); }
-  void update() override { fit(); }
-
- private:
-  void fit() {
-    if (!camera) return;
-    float aspect = camera->aspect();
-    camera->orthographic_size = aspect > 0 ? std::max(kHalfHeight, kHalfWidth / aspect) : kHalfHeight;
-  }
-};
-
 SpriteRenderer& sized_sprite(std::string name, std::string_view path, Vec3 pos, float world_size, SceneObject* parent,
                              int order) {
   return kit::sprite(std::move(name), path, pos, kSpritePixels / world_size, parent, order);
@@ -64,7 +49,9 @@ Vec2 cell_position(int id) {
 
 void build_memory_scene() {
   Camera& cam = kit::camera(kHalfHeight);
-  create_object("View Fit").add<FitMemoryView>().camera = &cam;
+  // The whole board and task window stay in view: a window narrower than the portrait shape
+  // shows more height instead of cutting the board's sides.
+  cam.object().add<BoardView>().board = {-kHalfWidth, -kHalfHeight, 2 * kHalfWidth, 2 * kHalfHeight};
   kit::backdrop(cam);
 
   C_MainGame2& game = create_object("Game").add<C_MainGame2>();

@@ -1,6 +1,6 @@
 #include "numbers/numbers_scene.h"
 
-#include "numbers/board_view.h"
+#include "shell/board_view.h"
 #include "numbers/cell.h"
 #include "numbers/numbers_game.h"
 #include "shell/scene_kit.h"
@@ -54,7 +54,7 @@ Rect board_range() {
 
 void build_numbers_scene() {
   Camera& cam = kit::camera(6.4f);
-  BoardView& view = create_object("View Fit").add<BoardView>();
+  BoardView& view = cam.object().add<BoardView>();
   view.camera = &cam;
   view.board = numbers::board_range();
   view.top_band = kTopBand;

@@ -6,7 +6,7 @@ using namespace engine;
 
 void BaseView::set_up() {
   assets::release_unused();
-  Game::get().backend().set_screen_sleep(false);
+  Game::get().device().set_screen_sleep(false);
   Camera* cam = object().get<Camera>();
   if (!cam) {
     log::error("BaseView on " + object().name + " without a camera");

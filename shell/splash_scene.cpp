@@ -1,6 +1,7 @@
 #include "shell/splash_scene.h"
 
 #include "ads/ad_manager.h"
+#include "shell/base_view.h"
 #include "shell/can_start.h"
 #include "shell/fade.h"
 #include "shell/scene_kit.h"
@@ -13,7 +14,8 @@ using namespace engine;
 void build_splash_scene() {
   // A player thinking over a puzzle must not find the screen gone dark.
   Game::get().device().set_screen_sleep(false);
-  Camera& cam = kit::camera();
+  Camera& cam = kit::camera(BaseView::OrthographicSize);
+  cam.object().add<BaseView>();
   kit::backdrop(cam);
 
   SceneObject& sound = create_object("Sound");

@@ -1,10 +1,21 @@
-#include "numbers/board_view.h"
+#include "shell/board_view.h"
 
 #include <algorithm>
 
 #include "engine/backend/backend.h"
 
 using namespace engine;
+
+void BoardView::awake() {
+  if (!camera) camera = object().get<Camera>();
+  fit();
+}
+
+void BoardView::set_up() {
+  assets::release_unused();
+  Game::get().device().set_screen_sleep(false);
+  fit();
+}
 
 void BoardView::fit() {
   if (!camera || board.w <= 0 || board.h <= 0) return;
