@@ -17,9 +17,6 @@ namespace {
 
 constexpr int kMenuScene = 1;
 
-void effect(int index, float volume = 1) {
-  if (C_Sound::Instance) play_effect(index, volume);
-}
 
 int draw_int(int a, int b) { return random::range(a, b); }
 
@@ -52,12 +49,12 @@ void C_Game4::f_StartBut() {
   if (startBut) startBut->object().set_active(false);
   if (info) info->object().set_active(false);
   if (step) step->object().set_active(true);
-  effect(6, 0.6f);
+  play_effect(6, 0.6f);
   if (ma_Animator) ma_Animator->set_bool("start", true);
 }
 
 void C_Game4::Back() {
-  effect(12);
+  play_effect(12);
   GoogleAdManager::ShowInterStitialByStep();
   log::info("1222");
   Game::get().load_scene(kMenuScene);
@@ -70,7 +67,7 @@ void C_Game4::f_SetText() {
 int C_Game4::f_GetCount(int count) { return circle::lit_count(count, draw_int); }
 
 void C_Game4::f_CreateTask() {
-  effect(3, 0.6f);
+  play_effect(3, 0.6f);
   f_Restore();
   m_Block->set_enabled(true);
   lvlCountItems = f_GetCount(m_Step);
@@ -124,7 +121,7 @@ void C_Game4::f_Restore() {
 void C_Game4::f_Click() {
   Input& in = input();
   if (in.back_down()) {
-    effect(2);
+    play_effect(2);
     Game::get().load_scene(kMenuScene);
     return;
   }
@@ -135,13 +132,13 @@ void C_Game4::f_Click() {
   if (cell->IsActive) {
     if (std::find(ml_Found.begin(), ml_Found.end(), cell) != ml_Found.end()) return;
     ml_Found.push_back(cell);
-    effect(11, 0.6f);
+    play_effect(11, 0.6f);
     cell->SetLaghtDarkCell(true);
     ++answerCount;
     f_LvlCompleted();
     return;
   }
-  effect(4, 0.6f);
+  play_effect(4, 0.6f);
   cell->wrong = true;
   f_ShowAll();
   m_Step = 0;

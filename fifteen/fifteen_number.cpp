@@ -104,7 +104,7 @@ void FifteenNumber::Emty() {
 
 void FifteenNumber::f_Click() {
   if (input().back_down()) {
-    if (C_Sound::Instance) play_effect(2);
+    play_effect(2);
     Game::get().load_scene("Main");
   }
   if (!input().pointer_down()) return;
@@ -117,7 +117,7 @@ void FifteenNumber::f_Click() {
   // A tile still flying into the slot stays on its way; touching it again changes nothing.
   if (m_temp && !m_temp->m_InFlight && f_Chrck()) {
     log::info("Click4");
-    if (C_Sound::Instance) play_effect(6);
+    play_effect(6);
     m_temp->f_Select();
     m_image->f_Select();
     f_Swap();
@@ -142,21 +142,8 @@ void FifteenNumber::f_Swap() {
 }
 
 Routine FifteenNumber::GoTo(Vec3 position, C_PuzzleElement* tile) {
-  tile->m_InFlight = true;
-  for (;;) {
-    Vec3 here = tile->transform().position();
-    if (distance(position, here) > 0.1f) {
-      float t = clamp01(delta_time() * 10.0f);
-      tile->transform().set_position(here + (position - here) * t);
-      co_await next_frame();
-      continue;
-    }
-    tile->transform().set_position(position);
-    tile->m_InFlight = false;
-    tile->f_UnSelect();
-    f_Win();
-    co_return;
-  }
+  co_await fly_tile(tile, position);
+  f_Win();
 }
 
 bool FifteenNumber::f_Win() {
@@ -210,7 +197,7 @@ void FifteenNumber::f_Time() {
 
 void FifteenNumber::Back() {
   GoogleAdManager::ShowInterStitialByStep();
-  if (C_Sound::Instance) play_effect(12);
+  play_effect(12);
   Game::get().load_scene(1);
 }
 

@@ -19,7 +19,7 @@ namespace {
 // The on-screen back buttons count an advert step before they leave.
 void back_to_menu() {
   GoogleAdManager::ShowInterStitialByStep();
-  if (C_Sound::Instance) play_effect(12);
+  play_effect(12);
   Game::get().load_scene(1);
 }
 

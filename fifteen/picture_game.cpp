@@ -73,21 +73,8 @@ void C_Game::f_Swap() {
 }
 
 Routine C_Game::GoTo(Vec3 position, C_PuzzleElement* tile) {
-  tile->m_InFlight = true;
-  for (;;) {
-    Vec3 here = tile->transform().position();
-    if (distance(position, here) > 0.1f) {
-      float t = clamp01(delta_time() * 10.0f);
-      tile->transform().set_position(here + (position - here) * t);
-      co_await next_frame();
-      continue;
-    }
-    tile->transform().set_position(position);
-    tile->m_InFlight = false;
-    tile->f_UnSelect();
-    log::info(f_Win() ? "True" : "False");
-    co_return;
-  }
+  co_await fly_tile(tile, position);
+  log::info(f_Win() ? "True" : "False");
 }
 
 bool C_Game::f_Win() {

@@ -43,3 +43,17 @@ void C_PuzzleElement::Sprite() {
 }
 
 void C_PuzzleElement::f_psSetCenter(Vec3 /*center*/) {}
+
+Routine fly_tile(C_PuzzleElement* tile, Vec3 position) {
+  tile->m_InFlight = true;
+  for (;;) {
+    Vec3 here = tile->transform().position();
+    if (distance(position, here) <= 0.1f) break;
+    float t = clamp01(delta_time() * 10.0f);
+    tile->transform().set_position(here + (position - here) * t);
+    co_await next_frame();
+  }
+  tile->transform().set_position(position);
+  tile->m_InFlight = false;
+  tile->f_UnSelect();
+}

@@ -35,3 +35,7 @@ class C_PuzzleElement : public engine::Component {
   bool m_SetInTrue = false;
   bool isBlock_ = false;
 };
+
+// Flies `tile` to `position` (a tenth of the way per sixtieth of a second, snapping within 0.1),
+// then unselects it. While it flies it refuses to move again.
+engine::Routine fly_tile(C_PuzzleElement* tile, engine::Vec3 position);

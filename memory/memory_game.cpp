@@ -42,7 +42,7 @@ void C_MainGame2::f_StartGame() {
   }
   // A start by hand replaces a start that was already scheduled.
   cancel_invoke("f_StartGame");
-  if (C_Sound::Instance) play_effect(3, 0.6f);
+  play_effect(3, 0.6f);
   m_TextStart->text = "Curent Step :" + std::to_string(m_Step);
   f_GenerateTaskID();
   show_ = start_routine(c_StartShowTask(), "c_StartShowTask");
@@ -70,7 +70,7 @@ Routine C_MainGame2::c_StartShowTask() {
 void C_MainGame2::f_Click() {
   if (input().back_down()) {
     // Leaving must not depend on the sound: without a sound component the key still goes back.
-    if (C_Sound::Instance) play_effect(2);
+    play_effect(2);
     Game::get().load_scene(kMenuScene);
   }
   if (input().pointer_down()) f_GetItem();
@@ -91,7 +91,7 @@ void C_MainGame2::f_GetItem() {
   log::info(std::to_string(mc_Cell->f_getID()) + "<><><>" + std::to_string(expected));
 
   if (mc_Cell->f_getID() == expected) {
-    if (C_Sound::Instance) play_effect(11, 1);
+    play_effect(11, 1);
     mc_Cell->f_SetActive(true);
     ++m_curentStep;
     if (m_curentStep == m_Step) {
@@ -102,7 +102,7 @@ void C_MainGame2::f_GetItem() {
       invoke(&C_MainGame2::f_StartGame, kPauseAfterRight, "f_StartGame");
     }
   } else {
-    if (C_Sound::Instance) play_effect(4, 0.6f);
+    play_effect(4, 0.6f);
     m_Block->set_enabled(true);
     mc_Cell->f_SetActive(false);
     m_Step = 1;
@@ -113,7 +113,7 @@ void C_MainGame2::f_GetItem() {
 }
 
 void C_MainGame2::Back() {
-  if (C_Sound::Instance) play_effect(12);
+  play_effect(12);
   GoogleAdManager::ShowInterStitialByStep();
   invoke(&C_MainGame2::InvokeLoad, kBackDelay, "InvokeLoad");
 }

@@ -15,10 +15,6 @@ namespace {
 
 constexpr int kMenuScene = 1;
 
-// The game goes on silently when the sound component is missing.
-void effect(int index, float volume = 1) {
-  if (C_Sound::Instance) play_effect(index, volume);
-}
 
 int draw_int(int a, int b) { return random::range(a, b); }
 
@@ -46,7 +42,7 @@ void C_Game3::start() {
 void C_Game3::update() { f_Click(); }
 
 void C_Game3::Back() {
-  effect(12);
+  play_effect(12);
   GoogleAdManager::ShowInterStitialByStep();
   Game::get().load_scene(kMenuScene);
 }
@@ -81,7 +77,7 @@ int C_Game3::f_GetCount(int count) { return numbers::cell_count(count, draw_int)
 void C_Game3::f_Click() {
   Input& in = input();
   if (in.back_down()) {
-    effect(2);
+    play_effect(2);
     Game::get().load_scene(kMenuScene);
     return;
   }
@@ -107,7 +103,7 @@ void C_Game3::f_GetItem() {
     mc_Cell->f_SpriterendererSwitch(false);
     mc_Cell->IsActive = true;
     if (mc_Cell->m_IDl == expected) {
-      effect(11);
+      play_effect(11);
       ++m_curentStep;
       if (m_curentStep >= m_MaxStepInRound) {
         m_Block->set_enabled(true);
@@ -119,7 +115,7 @@ void C_Game3::f_GetItem() {
         invoke(&C_Game3::f_CreateTask, 1.3f, "f_CreateTask");
       }
     } else {
-      effect(4);
+      play_effect(4);
       m_Block->set_enabled(true);
       f_ShowAllCircle();
       m_Step = 0;
@@ -133,7 +129,7 @@ void C_Game3::f_GetItem() {
 }
 
 void C_Game3::f_CreateTask() {
-  effect(3, 0.6f);
+  play_effect(3, 0.6f);
   m_Cells.clear();
   m_Block->set_enabled(true);
   m_MaxStepInRound = f_GetCount(m_Step);
@@ -158,7 +154,7 @@ void C_Game3::f_CreateTask() {
 }
 
 void C_Game3::f_SetCircleActive() {
-  effect(5, 0.6f);
+  play_effect(5, 0.6f);
   for (C_Cell* cell : m_Cells) cell->f_SpriterendererSwitch(true);
   if (!numbers::may_swap(m_Step)) {
     log::info("blick off");

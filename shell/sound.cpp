@@ -82,6 +82,13 @@ void play_at_camera(const ClipPtr& clip, float volume) {
 }
 
 void play_effect(int index, float volume) {
-  if (!C_Sound::Instance) throw std::logic_error("no sound component");
+  // Without a sound component the game goes on silently: a missing sound must not stop a
+  // back key or an award.
+  if (!C_Sound::Instance) {
+    static bool warned = false;
+    if (!warned) log::warning("no sound component: effects are silent");
+    warned = true;
+    return;
+  }
   play_at_camera(C_Sound::Instance->ml_Effects.at(static_cast<std::size_t>(index)), volume);
 }

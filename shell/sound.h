@@ -38,4 +38,5 @@ class C_Sound : public engine::Component {
 // Plays a clip once at the main camera, where the listener is.
 void play_at_camera(const engine::ClipPtr& clip, float volume = 1);
 // Plays effect `index` of the sound component's list; errors out of range as a list would.
+// Silent when there is no sound component.
 void play_effect(int index, float volume = 1);

@@ -56,7 +56,7 @@ void build_placeholder_scene(const PlaceholderDef& def) {
   kit::text(ui, "Title", def.title, {0.5f, 0.5f}, {0, 120}, {760, 200}, 72).bold = true;
   if (!def.is_menu)
     kit::button(ui, "Back", "Back", {0.5f, 0}, {0, 160}, {360, 120}, [] {
-      if (C_Sound::Instance) play_effect(12);
+      play_effect(12);
       Game::get().load_scene(1);
     });
 }

@@ -43,7 +43,17 @@ void Component::run_slot(std::size_t index) {
   }
   --ticking_;
   Slot& after = routines_[index];
-  if (after.routine.done()) after.cancelled = true;
+  if (!after.routine.done()) return;
+  after.cancelled = true;
+  std::uint64_t finished = after.id;
+  if (Game::exists()) Game::get().routine_ended(finished);
+  // A routine waiting for this one goes on in the same frame, as if the wait were a call.
+  for (std::size_t i = 0; i < routines_.size(); ++i) {
+    Slot& s = routines_[i];
+    if (s.cancelled || s.routine.done()) continue;
+    const auto& p = s.routine.promise();
+    if (p.wait == WaitKind::Routine && p.wait_for == finished) run_slot(i);
+  }
 }
 
 void Component::tick_routines() {
