@@ -30,6 +30,7 @@ const char* usage() {
          "  --fullscreen           fill the screen\n"
          "  --window WxH           window size in pixels (default 540x960)\n"
          "  --headless             run without a window or sound\n"
+         "  --renderer MODE        auto, gpu or software (draw on the CPU); auto picks the CPU without a GPU\n"
          "  --fixed-step           advance the game clock by 1/60 s per frame\n"
          "  --quit-after SECONDS   end after this much game time\n"
          "  --script FILE          timed input: at T tap X Y | at T click PX PY | at T back | at T screenshot FILE.png\n"
@@ -89,6 +90,11 @@ ParseResult parse_command_line(const std::vector<std::string>& args) {
         return r.error = "--window needs WIDTHxHEIGHT, e.g. 540x960, not " + v, r;
       o.window_w = w;
       o.window_h = h;
+    } else if (a == "--renderer") {
+      if (!value(v)) return r;
+      if (v != "auto" && v != "gpu" && v != "software")
+        return r.error = "--renderer needs auto, gpu or software, not " + v, r;
+      o.renderer = v;
     } else if (a == "--quit-after") {
       if (!value(v)) return r;
       double s = 0;

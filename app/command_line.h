@@ -15,6 +15,7 @@ struct Options {
   bool fullscreen = false;
   int window_w = 540, window_h = 960;
   bool headless = false;
+  std::string renderer = "auto";  // auto, gpu or software
   bool fixed_step = false;
   std::optional<double> quit_after;
   std::filesystem::path script;

@@ -70,6 +70,9 @@ int main(int argc, char** argv) {
     cfg.width = opt.window_w;
     cfg.height = opt.window_h;
     cfg.fullscreen = opt.fullscreen;
+    cfg.renderer = opt.renderer == "gpu"        ? engine::RendererChoice::Gpu
+                   : opt.renderer == "software" ? engine::RendererChoice::Software
+                                                : engine::RendererChoice::Auto;
     cfg.started = started;
     cfg.icon = engine::assets::root() / "sprites" / "icon.png";
     auto sdl = std::make_unique<engine::SdlBackend>(cfg);

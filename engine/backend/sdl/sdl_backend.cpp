@@ -7,6 +7,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <fstream>
+#include <system_error>
 
 #include "engine/audio/wav_info.h"
 #include "engine/core/log.h"
@@ -25,6 +28,53 @@ void destroy_texture(void* t) {
   if (t && SDL_WasInit(SDL_INIT_VIDEO)) SDL_DestroyTexture(static_cast<SDL_Texture*>(t));
 }
 
+// A machine with a graphics card offers a render node.
+bool has_render_node() {
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator("/dev/dri", ec))
+    if (e.path().filename().string().rfind("renderD", 0) == 0) return true;
+  return false;
+}
+
+// Width and height from a PNG file's header, without decoding it.
+bool png_size(const std::filesystem::path& file, int& w, int& h) {
+  std::ifstream in(file, std::ios::binary);
+  unsigned char b[24];
+  if (!in.read(reinterpret_cast<char*>(b), sizeof b)) return false;
+  static const unsigned char sig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  if (std::memcmp(b, sig, 8) != 0 || std::memcmp(b + 12, "IHDR", 4) != 0) return false;
+  auto be = [&](int at) { return int(b[at]) << 24 | int(b[at + 1]) << 16 | int(b[at + 2]) << 8 | int(b[at + 3]); };
+  w = be(16);
+  h = be(20);
+  return w > 0 && h > 0 && w <= 32768 && h <= 32768;
+}
+
+// An SDL surface's pixels as a premultiplied picture for the software path.
+bool to_image(SDL_Surface* s, soft::Image& img) {
+  SDL_Surface* argb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+  if (!argb) return false;
+  img.w = argb->w;
+  img.h = argb->h;
+  img.px.resize(static_cast<std::size_t>(img.w) * img.h);
+  SDL_LockSurface(argb);
+  for (int y = 0; y < img.h; ++y)
+    std::memcpy(&img.px[static_cast<std::size_t>(y) * img.w], static_cast<const char*>(argb->pixels) + y * argb->pitch,
+                static_cast<std::size_t>(img.w) * 4);
+  SDL_UnlockSurface(argb);
+  SDL_FreeSurface(argb);
+  img.premultiply();
+  return true;
+}
+
+void destroy_soft_texture(void* t) { delete static_cast<soft::SoftTexture*>(t); }
+
+// A sound clip: decoded for the mixer the first time it is played.
+struct ClipData {
+  std::filesystem::path file;
+  Mix_Chunk* chunk = nullptr;
+  bool failed = false;
+};
+
 }  // namespace
 
 SdlBackend::SdlBackend(SdlConfig config) : config_(std::move(config)) {
@@ -36,32 +86,31 @@ SdlBackend::SdlBackend(SdlConfig config) : config_(std::move(config)) {
     log::error("cannot start the video system: " + sdl_error());
     return;
   }
-  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_SHOWN;
-  if (config_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  window_ = SDL_CreateWindow(config_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, config_.width,
-                             config_.height, flags);
-  if (!window_) {
-    log::error("cannot open a window: " + sdl_error());
-    return;
-  }
-  SDL_SetWindowMinimumSize(window_, 240, 320);
-  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-  if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-  if (!renderer_) {
-    log::error("cannot draw in the window: " + sdl_error());
-    return;
-  }
-  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-  SDL_RendererInfo info;
-  if (SDL_GetRendererInfo(renderer_, &info) == 0)
-    log::info(std::string("drawing with ") + info.name + ((info.flags & SDL_RENDERER_PRESENTVSYNC) ? ", vsync" : ""));
-  if (!config_.icon.empty())
-    if (SDL_Surface* icon = IMG_Load(config_.icon.string().c_str())) {
-      SDL_SetWindowIcon(window_, icon);
-      SDL_FreeSurface(icon);
+  // Without a graphics card, GL would only be a software rasteriser that redraws the
+  // whole window every frame; the CPU compositor redraws only what changed.
+  RendererChoice choice = config_.renderer;
+#if defined(__linux__) && !defined(__ANDROID__)
+  if (choice == RendererChoice::Auto && !has_render_node()) choice = RendererChoice::Software;
+#endif
+  if (choice != RendererChoice::Software) {
+    if (!open_window(true)) return;
+    if (!open_gpu_renderer(choice == RendererChoice::Auto)) {
+      SDL_DestroyWindow(window_);
+      window_ = nullptr;
+      choice = RendererChoice::Software;
     }
+  }
+  if (choice == RendererChoice::Software) {
+    if (!window_ && !open_window(false)) return;
+    if (!SDL_GetWindowSurface(window_)) {
+      log::error("cannot draw in the window: " + sdl_error());
+      return;
+    }
+    soft_ = true;
+    log::info("drawing with the CPU compositor");
+  }
   update_view();
-  open_audio();
+  start_audio();
   if (TTF_Init() == 0)
     ttf_open_ = true;
   else
@@ -70,35 +119,104 @@ SdlBackend::SdlBackend(SdlConfig config) : config_(std::move(config)) {
   next_frame_ = last_counter_;
 }
 
+bool SdlBackend::open_window(bool gl) {
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_SHOWN;
+  if (gl) flags |= SDL_WINDOW_OPENGL;
+  if (config_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  // The window's own pixels, not a GL texture standing in for them.
+  if (!gl) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  window_ = SDL_CreateWindow(config_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, config_.width,
+                             config_.height, flags);
+  if (!window_) {
+    log::error("cannot open a window: " + sdl_error());
+    return false;
+  }
+  SDL_SetWindowMinimumSize(window_, 240, 320);
+  if (!config_.icon.empty())
+    if (SDL_Surface* icon = IMG_Load(config_.icon.string().c_str())) {
+      SDL_SetWindowIcon(window_, icon);
+      SDL_FreeSurface(icon);
+    }
+  return true;
+}
+
+bool SdlBackend::open_gpu_renderer(bool reject_software_gl) {
+  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  if (!renderer_) {
+    log::warning("no accelerated drawing: " + sdl_error());
+    return false;
+  }
+  SDL_RendererInfo info;
+  std::string name = SDL_GetRendererInfo(renderer_, &info) == 0 ? info.name : "";
+  if (reject_software_gl && name.rfind("opengl", 0) == 0) {
+    using GetString = const unsigned char* (*)(unsigned int);
+    auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char* what = get ? get(0x1F01 /* GL_RENDERER */) : nullptr;
+    std::string gl = what ? reinterpret_cast<const char*>(what) : "";
+    if (gl.find("llvmpipe") != std::string::npos || gl.find("softpipe") != std::string::npos ||
+        gl.find("swrast") != std::string::npos) {
+      log::info("GL is a software rasteriser (" + gl + "); compositing on the CPU instead");
+      SDL_DestroyRenderer(renderer_);
+      renderer_ = nullptr;
+      return false;
+    }
+  }
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  log::info("drawing with " + name + ((info.flags & SDL_RENDERER_PRESENTVSYNC) ? ", vsync" : ""));
+  return true;
+}
+
 SdlBackend::~SdlBackend() {
+  if (audio_thread_.joinable()) audio_thread_.join();
   for (auto& [key, f] : fonts_) TTF_CloseFont(f);
   fonts_.clear();
   if (ttf_open_) TTF_Quit();
-  if (audio_open_) {
+  if (audio_state_.load() == 1) {
     Mix_HaltChannel(-1);
     Mix_CloseAudio();
   }
+  if (canvas_) SDL_FreeSurface(canvas_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
   SDL_Quit();
 }
 
-void SdlBackend::open_audio() {
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    log::error("no sound: cannot start the audio system: " + sdl_error());
-    return;
-  }
-  if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-    log::error("no sound: cannot open the audio device: " + std::string(Mix_GetError()));
-    return;
-  }
-  // Clips overlap freely; more channels are added when all are busy.
-  Mix_AllocateChannels(32);
-  audio_open_ = true;
+void SdlBackend::start_audio() {
+  // Opening a sound device can take a while; the game starts without waiting and
+  // plays sounds once it is open. Until then, only this worker calls the mixer; it
+  // leaves its complaint for the main thread to log.
+  audio_thread_ = std::thread([this] {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+      audio_error_ = "no sound: cannot start the audio system: " + sdl_error();
+      audio_state_ = -1;
+      return;
+    }
+    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+      audio_error_ = "no sound: cannot open the audio device: " + std::string(Mix_GetError());
+      audio_state_ = -1;
+      return;
+    }
+    // Clips overlap freely; more channels are added when all are busy.
+    Mix_AllocateChannels(32);
+    audio_state_ = 1;
+  });
+}
+
+bool SdlBackend::audio_ready() {
+  if (audio_open_) return true;
+  if (audio_state_.load() == 0) return false;
+  if (!audio_thread_.joinable()) return false;
+  audio_thread_.join();
+  if (!audio_error_.empty()) log::error(audio_error_);
+  audio_open_ = audio_state_.load() == 1;
+  return audio_open_;
 }
 
 void SdlBackend::update_view() {
-  SDL_GetRendererOutputSize(renderer_, &out_w_, &out_h_);
+  if (renderer_)
+    SDL_GetRendererOutputSize(renderer_, &out_w_, &out_h_);
+  else
+    SDL_GetWindowSizeInPixels(window_, &out_w_, &out_h_);
   int ww = 0, wh = 0;
   SDL_GetWindowSize(window_, &ww, &wh);
   dpi_scale_ = ww > 0 ? static_cast<float>(out_w_) / ww : 1;
@@ -110,6 +228,7 @@ void SdlBackend::update_view() {
 Vec2 SdlBackend::window_to_screen(Vec2 w) const { return {w.x * dpi_scale_ - view_x_, view_h_ - w.y * dpi_scale_}; }
 
 bool SdlBackend::poll(Input& input) {
+  audio_ready();
   bool keep = true;
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
@@ -166,7 +285,66 @@ bool same_frame(const DrawList& a, const DrawList& b) {
 }  // namespace
 
 void SdlBackend::present(const DrawList& list) {
-  if (!renderer_) return;
+  if (soft_)
+    present_soft(list);
+  else if (renderer_)
+    present_gpu(list);
+}
+
+void SdlBackend::log_first_frame() {
+  if (!first_frame_) return;
+  first_frame_ = false;
+  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - config_.started).count();
+  log::info("first frame presented after " + std::to_string(ms) + " ms");
+}
+
+void SdlBackend::save_shot(SDL_Surface* frame) {
+  SDL_Surface* rgb = frame ? SDL_ConvertSurfaceFormat(frame, SDL_PIXELFORMAT_RGB24, 0) : nullptr;
+  if (rgb && IMG_SavePNG(rgb, pending_shot_.string().c_str()) == 0)
+    log::info("screenshot " + pending_shot_.string());
+  else
+    log::error("screenshot " + pending_shot_.string() + " failed: " + sdl_error());
+  if (rgb) SDL_FreeSurface(rgb);
+  pending_shot_.clear();
+}
+
+void SdlBackend::present_soft(const DrawList& list) {
+  SDL_Surface* ws = SDL_GetWindowSurface(window_);
+  if (!ws) {
+    if (first_frame_) log::error("cannot draw in the window: " + sdl_error());
+    return;
+  }
+  Uint32 fmt = ws->format->format;
+  bool direct = fmt == SDL_PIXELFORMAT_RGB888 || fmt == SDL_PIXELFORMAT_ARGB8888;
+  SDL_Surface* target = ws;
+  if (!direct) {
+    if (!canvas_ || canvas_->w != ws->w || canvas_->h != ws->h) {
+      if (canvas_) SDL_FreeSurface(canvas_);
+      canvas_ = SDL_CreateRGBSurfaceWithFormat(0, ws->w, ws->h, 32, SDL_PIXELFORMAT_RGB888);
+      if (!canvas_) return;
+      redraw_ = true;
+    }
+    target = canvas_;
+  }
+  if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return;
+  soft::Target t{static_cast<std::uint32_t*>(target->pixels), target->pitch / 4, target->w, target->h};
+  int vx = std::clamp(view_x_, 0, target->w);
+  soft::IRect view{vx, 0, std::min(vx + view_w_, target->w), std::min(view_h_, target->h)};
+  const std::vector<soft::IRect>& changed = compositor_.draw(t, list, view, redraw_);
+  redraw_ = false;
+  if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+  std::vector<SDL_Rect> rects;
+  rects.reserve(changed.size());
+  for (const soft::IRect& r : changed) rects.push_back({r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0});
+  if (!direct)
+    for (SDL_Rect r : rects) SDL_BlitSurface(canvas_, &r, ws, &r);
+  if (!rects.empty()) SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
+  // The buffer always holds the whole picture, whatever was redrawn.
+  if (!pending_shot_.empty()) save_shot(target);
+  if (!rects.empty()) log_first_frame();
+}
+
+void SdlBackend::present_gpu(const DrawList& list) {
   // A frame that looks exactly like the one on screen is not drawn again: a still
   // screen costs next to nothing.
   if (!redraw_ && pending_shot_.empty() && same_frame(list, shown_)) return;
@@ -216,20 +394,15 @@ void SdlBackend::present(const DrawList& list) {
   SDL_RenderSetClipRect(renderer_, nullptr);
   if (!pending_shot_.empty()) {
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, out_w_, out_h_, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (s && SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch) == 0 &&
-        IMG_SavePNG(s, pending_shot_.string().c_str()) == 0)
-      log::info("screenshot " + pending_shot_.string());
+    if (s && SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch) == 0)
+      save_shot(s);
     else
       log::error("screenshot " + pending_shot_.string() + " failed: " + sdl_error());
     if (s) SDL_FreeSurface(s);
     pending_shot_.clear();
   }
   SDL_RenderPresent(renderer_);
-  if (first_frame_) {
-    first_frame_ = false;
-    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - config_.started).count();
-    log::info("first frame presented after " + std::to_string(ms) + " ms");
-  }
+  log_first_frame();
 }
 
 void SdlBackend::wait_for_next_frame() {
@@ -255,6 +428,35 @@ float SdlBackend::frame_seconds() {
 }
 
 TexturePtr SdlBackend::load_texture(const std::filesystem::path& file) {
+  if (soft_) {
+    auto tex = std::make_shared<Texture>();
+    tex->name = file.stem().string();
+    auto decode = [file](soft::Image& img) {
+      SDL_Surface* s = IMG_Load(file.string().c_str());
+      if (!s) {
+        log::error("cannot read picture " + file.string() + ": " + std::string(IMG_GetError()));
+        return false;
+      }
+      bool ok = to_image(s, img);
+      SDL_FreeSurface(s);
+      if (!ok) log::error("cannot convert picture " + file.string() + ": " + sdl_error());
+      return ok;
+    };
+    int w = 0, h = 0;
+    soft::SoftTexture* st = nullptr;
+    if (png_size(file, w, h)) {
+      // Decoded when first drawn: a scene's pictures cost nothing until they show.
+      st = new soft::SoftTexture(w, h, decode);
+    } else {
+      soft::Image img;
+      if (!decode(img)) return nullptr;
+      st = new soft::SoftTexture(std::move(img));
+    }
+    tex->width = st->width();
+    tex->height = st->height();
+    tex->native = std::shared_ptr<void>(st, destroy_soft_texture);
+    return tex;
+  }
   if (!renderer_) return nullptr;
   SDL_Surface* s = IMG_Load(file.string().c_str());
   if (!s) {
@@ -287,12 +489,24 @@ TTF_Font* SdlBackend::font(int px, bool bold) {
 
 TexturePtr SdlBackend::render_text(const std::string& text, const TextStyle& style) {
   TTF_Font* f = font(style.pixel_size, style.bold);
-  if (!f || !renderer_) return nullptr;
+  if (!f || (!renderer_ && !soft_)) return nullptr;
   SDL_Color white{255, 255, 255, 255};
   SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), white, static_cast<Uint32>(std::max(0, style.wrap_width)));
   if (!s) {
     log::error("cannot draw text \"" + text + "\": " + std::string(TTF_GetError()));
     return nullptr;
+  }
+  if (soft_) {
+    soft::Image img;
+    bool ok = to_image(s, img);
+    SDL_FreeSurface(s);
+    if (!ok) return nullptr;
+    auto tex = std::make_shared<Texture>();
+    tex->width = img.w;
+    tex->height = img.h;
+    tex->name = text;
+    tex->native = std::shared_ptr<void>(new soft::SoftTexture(std::move(img)), destroy_soft_texture);
+    return tex;
   }
   SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, s);
   auto tex = std::make_shared<Texture>();
@@ -307,35 +521,37 @@ TexturePtr SdlBackend::render_text(const std::string& text, const TextStyle& sty
 }
 
 ClipPtr SdlBackend::load_clip(const std::filesystem::path& file) {
+  // The length comes from the file's header, so timings hold at once; the samples are
+  // decoded for the mixer when the clip is first played.
+  auto info = read_wav_info(file);
+  if (!info) {
+    log::error("cannot read sound " + file.string());
+    return nullptr;
+  }
   auto clip = std::make_shared<AudioClip>();
   clip->name = file.stem().string();
-  if (audio_open_) {
-    Mix_Chunk* chunk = Mix_LoadWAV(file.string().c_str());
-    if (!chunk) {
-      log::error("cannot read sound " + file.string() + ": " + std::string(Mix_GetError()));
-      return nullptr;
-    }
-    int freq = 0, channels = 0;
-    Uint16 format = 0;
-    Mix_QuerySpec(&freq, &format, &channels);
-    int bytes = SDL_AUDIO_BITSIZE(format) / 8;
-    if (freq > 0 && channels > 0 && bytes > 0)
-      clip->length = static_cast<float>(chunk->alen) / static_cast<float>(freq * channels * bytes);
-    clip->native = std::shared_ptr<void>(chunk, [](void* c) {
-      if (SDL_WasInit(SDL_INIT_AUDIO)) Mix_FreeChunk(static_cast<Mix_Chunk*>(c));
-    });
-    return clip;
-  }
-  // Without a sound device the clip is silent but keeps its true length, so timings hold.
-  auto info = read_wav_info(file);
-  if (!info) return nullptr;
   clip->length = info->seconds;
+  auto* data = new ClipData{file};
+  clip->native = std::shared_ptr<void>(data, [](void* p) {
+    auto* d = static_cast<ClipData*>(p);
+    if (d->chunk && SDL_WasInit(SDL_INIT_AUDIO)) Mix_FreeChunk(d->chunk);
+    delete d;
+  });
   return clip;
 }
 
 void SdlBackend::play_clip(const AudioClip& clip, float volume) {
-  if (!audio_open_ || !clip.native) return;
-  auto* chunk = static_cast<Mix_Chunk*>(clip.native.get());
+  if (!clip.native || !audio_ready()) return;
+  auto* data = static_cast<ClipData*>(clip.native.get());
+  if (!data->chunk && !data->failed) {
+    data->chunk = Mix_LoadWAV(data->file.string().c_str());
+    if (!data->chunk) {
+      data->failed = true;
+      log::error("cannot read sound " + data->file.string() + ": " + std::string(Mix_GetError()));
+    }
+  }
+  if (!data->chunk) return;
+  Mix_Chunk* chunk = data->chunk;
   int ch = Mix_PlayChannel(-1, chunk, 0);
   if (ch < 0) {
     Mix_AllocateChannels(Mix_AllocateChannels(-1) * 2);
@@ -351,7 +567,7 @@ void SdlBackend::play_clip(const AudioClip& clip, float volume) {
 bool SdlBackend::open_url(const std::string& url) { return SDL_OpenURL(url.c_str()) == 0; }
 
 bool SdlBackend::screenshot(const std::filesystem::path& file) {
-  if (!renderer_) return false;
+  if (!renderer_ && !soft_) return false;
   pending_shot_ = file;
   return true;
 }

@@ -1,20 +1,28 @@
 #pragma once
 // The desktop and mobile backend: an SDL2 window and renderer, SDL2_mixer sound, mouse and touch.
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "engine/backend/backend.h"
+#include "engine/backend/sdl/soft_canvas.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
+struct SDL_Surface;
 typedef struct _TTF_Font TTF_Font;
 
 namespace engine {
+
+// How frames are drawn: through the graphics card, on the CPU, or whichever suits
+// the machine (the CPU when there is no card, or only a software GL driver).
+enum class RendererChoice { Auto, Gpu, Software };
 
 struct SdlConfig {
   int width = 720;
@@ -22,6 +30,7 @@ struct SdlConfig {
   bool fullscreen = false;
   std::string title = "Mindquarry";
   std::filesystem::path icon;
+  RendererChoice renderer = RendererChoice::Auto;
   // When the process began, for the first-frame figure in the log.
   std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
 };
@@ -34,7 +43,9 @@ class SdlBackend : public Backend {
   SdlBackend& operator=(const SdlBackend&) = delete;
 
   // False when no window could be made; the reason is in the log.
-  bool ok() const { return renderer_ != nullptr; }
+  bool ok() const { return renderer_ != nullptr || soft_; }
+  // True when frames are composited on the CPU.
+  bool software() const { return soft_; }
 
   const char* name() const override { return "sdl"; }
   int screen_width() const override { return view_w_; }
@@ -58,14 +69,28 @@ class SdlBackend : public Backend {
   Vec2 window_to_screen(Vec2 window) const override;
 
  private:
+  bool open_window(bool gl);
+  bool open_gpu_renderer(bool reject_software_gl);
   void update_view();
-  void open_audio();
+  void start_audio();
+  bool audio_ready();
+  void present_gpu(const DrawList& list);
+  void present_soft(const DrawList& list);
+  void save_shot(SDL_Surface* frame);
+  void log_first_frame();
   TTF_Font* font(int px, bool bold);
 
   SdlConfig config_;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
-  bool audio_open_ = false;
+  bool soft_ = false;
+  SDL_Surface* canvas_ = nullptr;  // own drawing buffer when the window's pixels are not 32-bit
+  soft::Compositor compositor_;
+  // The sound device opens on a worker so that the first frame does not wait for it.
+  std::thread audio_thread_;
+  std::atomic<int> audio_state_{0};  // 0 opening, 1 open, -1 none
+  std::string audio_error_;          // written by the worker before it finishes
+  bool audio_open_ = false;           // open and the worker joined (main thread only)
   bool ttf_open_ = false;
   int out_w_ = 0, out_h_ = 0;         // drawable size
   int view_x_ = 0, view_w_ = 0, view_h_ = 0;  // portrait area inside it

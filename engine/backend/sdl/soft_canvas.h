@@ -1,0 +1,128 @@
+#pragma once
+// Drawing without a graphics card: the frame's quads composited on the CPU into a
+// 32-bit pixel buffer, redrawing only where the picture changed since the last frame.
+//
+// Pictures are kept with premultiplied alpha (0xAARRGGBB). Quads are sampled with
+// bilinear filtering (nearest when a quad shows its texels one to one), tinted by the
+// item's colour and blended over what lies below, as the card would do it.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/render/draw_list.h"
+
+namespace engine::soft {
+
+struct IRect {
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // end exclusive
+  bool empty() const { return x1 <= x0 || y1 <= y0; }
+  long long area() const { return empty() ? 0 : static_cast<long long>(x1 - x0) * (y1 - y0); }
+  IRect unite(const IRect& o) const;
+  IRect intersect(const IRect& o) const;
+  bool overlaps(const IRect& o) const { return !intersect(o).empty(); }
+};
+
+struct Image {
+  int w = 0, h = 0;
+  std::vector<std::uint32_t> px;  // premultiplied 0xAARRGGBB, rows top to bottom
+  bool opaque = false;            // every alpha is 255
+  // Turns straight-alpha 0xAARRGGBB pixels into premultiplied ones and sets `opaque`.
+  void premultiply();
+};
+
+// A texture of the software path. The picture is decoded the first time it is drawn,
+// so loading a scene only reads picture headers.
+class SoftTexture {
+ public:
+  SoftTexture(int w, int h, std::function<bool(Image&)> decode);
+  explicit SoftTexture(Image image);
+  // The pixels, or none when decoding failed (reported once by the decoder).
+  const Image* image();
+  std::uint64_t id() const { return id_; }
+  int width() const { return w_; }
+  int height() const { return h_; }
+
+ private:
+  std::uint64_t id_;
+  int w_, h_;
+  std::function<bool(Image&)> decode_;
+  Image image_;
+  bool ready_ = false, failed_ = false;
+};
+
+// Where to draw: 32-bit pixels (0x..RRGGBB, the top byte is left opaque).
+struct Target {
+  std::uint32_t* px = nullptr;
+  int pitch = 0;  // pixels per row
+  int w = 0, h = 0;
+};
+
+class Compositor {
+ public:
+  // Brings `target` from the last drawn list to `list`. Texture handles in the list
+  // must be SoftTexture. `view` is the part of the target the game draws in; the rest
+  // is black. With `full`, or when the target changed size, everything is redrawn.
+  // Returns the rectangles that changed on the target.
+  const std::vector<IRect>& draw(const Target& target, const DrawList& list, IRect view, bool full);
+  // The pixels drawn in changed rectangles by the last draw (for figures).
+  long long last_area() const { return last_area_; }
+
+ private:
+  struct Rec {
+    std::uint64_t tex = 0;  // 0: flat quad
+    SoftTexture* texture = nullptr;  // valid while the list drawn is alive
+    std::array<Vertex, 4> q{};
+    std::uint32_t color = 0;  // 0xAARRGGBB, 8 bits each
+    IRect box;
+    bool same(const Rec& o) const;
+  };
+  struct Cached {
+    Image img;                      // the item resampled to window pixels, untinted
+    std::vector<std::int32_t> spans;  // per row: first and end column holding any alpha
+    IRect box;
+    bool built = false;
+    std::uint64_t frame = 0;
+  };
+  struct Key {
+    std::uint64_t tex;
+    std::array<Vertex, 4> q;
+    bool operator==(const Key& o) const;
+  };
+  struct KeyHash {
+    std::size_t operator()(const Key& k) const;
+  };
+
+  void add_dirty(IRect r);
+  // Redraws `r`; no item below index `k` changed inside it.
+  void draw_region(const Target& t, const IRect& r, std::uint32_t clear, std::size_t k);
+  void draw_item(const Target& t, const Rec& rec, const IRect& clip, Cached* cache);
+  Cached* cache_for(const Rec& rec);
+
+  // The picture of a region made by the items below index k, kept while those stay.
+  struct Snap {
+    IRect rect;
+    std::size_t k = 0;
+    std::vector<std::uint32_t> px;
+  };
+  struct Change {
+    IRect box;
+    std::size_t index;  // lowest list index the change may concern
+  };
+
+  std::vector<Rec> shown_, next_;
+  std::vector<Change> changes_;
+  std::vector<Snap> snaps_;
+  std::size_t snap_bytes_ = 0;
+  std::vector<IRect> dirty_;
+  std::uint32_t clear_ = 0;
+  int tw_ = -1, th_ = -1;
+  IRect view_;
+  std::unordered_map<Key, Cached, KeyHash> cache_;
+  std::size_t cache_bytes_ = 0;
+  std::uint64_t frame_ = 0;
+  long long last_area_ = 0;
+};
+
+}  // namespace engine::soft
