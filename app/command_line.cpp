@@ -28,7 +28,7 @@ const char* usage() {
          "  --lang CODE            language code, e.g. en or de\n"
          "  --seed N               make random choices reproducible\n"
          "  --fullscreen           fill the screen\n"
-         "  --window WxH           window size in pixels (default 540x960)\n"
+         "  --window WxH           window size in pixels (default: the game's 5:8 shape fitted to the screen)\n"
          "  --headless             run without a window or sound\n"
          "  --renderer MODE        auto, gpu or software (draw on the CPU); auto picks the CPU without a GPU\n"
          "  --fixed-step           advance the game clock by 1/60 s per frame\n"
@@ -87,7 +87,7 @@ ParseResult parse_command_line(const std::vector<std::string>& args) {
       int w = 0, h = 0;
       if (x == std::string::npos || !number(v.substr(0, x), w) || !number(v.substr(x + 1), h) || w < 100 || h < 100 ||
           w > 16384 || h > 16384)
-        return r.error = "--window needs WIDTHxHEIGHT, e.g. 540x960, not " + v, r;
+        return r.error = "--window needs WIDTHxHEIGHT, e.g. 600x960, not " + v, r;
       o.window_w = w;
       o.window_h = h;
     } else if (a == "--renderer") {

@@ -13,7 +13,8 @@ struct Options {
   std::string lang;
   std::optional<std::uint64_t> seed;
   bool fullscreen = false;
-  int window_w = 540, window_h = 960;
+  // 0: the window picks the game's portrait shape to fit the desktop (headless: 600x960).
+  int window_w = 0, window_h = 0;
   bool headless = false;
   std::string renderer = "auto";  // auto, gpu or software
   bool fixed_step = false;

@@ -64,7 +64,8 @@ int main(int argc, char** argv) {
 
   std::unique_ptr<engine::Backend> backend;
   if (opt.headless) {
-    backend = std::make_unique<engine::HeadlessBackend>(opt.window_w, opt.window_h);
+    backend = std::make_unique<engine::HeadlessBackend>(opt.window_w > 0 ? opt.window_w : 600,
+                                                        opt.window_h > 0 ? opt.window_h : 960);
   } else {
     engine::SdlConfig cfg;
     cfg.width = opt.window_w;

@@ -125,6 +125,13 @@ bool SdlBackend::open_window(bool gl) {
   if (config_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   // The window's own pixels, not a GL texture standing in for them.
   if (!gl) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  if (config_.width <= 0 || config_.height <= 0) {
+    // No size asked for: the game's own portrait shape, as tall as the desktop comfortably allows.
+    SDL_Rect usable{0, 0, 0, 0};
+    int h = SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0 ? usable.h * 85 / 100 : 960;
+    config_.height = std::clamp(h, 320, 1280);
+    config_.width = config_.height * 5 / 8;
+  }
   window_ = SDL_CreateWindow(config_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, config_.width,
                              config_.height, flags);
   if (!window_) {

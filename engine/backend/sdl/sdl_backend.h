@@ -25,8 +25,9 @@ namespace engine {
 enum class RendererChoice { Auto, Gpu, Software };
 
 struct SdlConfig {
-  int width = 720;
-  int height = 1280;
+  // 0: the game's portrait shape fitted to the desktop.
+  int width = 0;
+  int height = 0;
   bool fullscreen = false;
   std::string title = "Mindquarry";
   std::filesystem::path icon;
