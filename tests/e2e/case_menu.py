@@ -29,7 +29,7 @@ def menu_wheel(ctx: Ctx) -> None:
     """Menu: a touch zone turns the wheel, Start says the name then loads the game, back returns."""
     before, turning, after = ctx.file("wheel_before.png"), ctx.file("wheel_turning.png"), ctx.file("wheel_after.png")
     game, menu_again = ctx.file("game.png"), ctx.file("menu_again.png")
-    # Part 1 (memory) sits 162 degrees round the wheel, 196 canvas units from its centre.
+    # The memory game (wheel index 1) sits 162 degrees round the wheel, 196 canvas units from its centre.
     zone = ui_point(-186.4, 60.6)
     start = ui_point(0, 0)
     script = ctx.script([
