@@ -11,6 +11,10 @@
 #include <fstream>
 #include <system_error>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "engine/audio/wav_info.h"
 #include "engine/core/log.h"
 #include "engine/platform/assets.h"
@@ -49,20 +53,41 @@ bool png_size(const std::filesystem::path& file, int& w, int& h) {
   return w > 0 && h > 0 && w <= 32768 && h <= 32768;
 }
 
-// An SDL surface's pixels as a premultiplied picture for the software path.
+// An SDL surface's pixels as a premultiplied picture for the software path. The usual
+// 32-bit layouts are read straight from the surface; others are converted first.
 bool to_image(SDL_Surface* s, soft::Image& img) {
-  SDL_Surface* argb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
-  if (!argb) return false;
-  img.w = argb->w;
-  img.h = argb->h;
+  Uint32 fmt = s->format->format;
+  bool abgr = fmt == SDL_PIXELFORMAT_ABGR8888, argb = fmt == SDL_PIXELFORMAT_ARGB8888;
+  SDL_Surface* conv = nullptr;
+  if (!abgr && !argb) {
+    conv = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+    if (!conv) return false;
+    s = conv;
+    argb = true;
+  }
+  img.w = s->w;
+  img.h = s->h;
   img.px.resize(static_cast<std::size_t>(img.w) * img.h);
-  SDL_LockSurface(argb);
-  for (int y = 0; y < img.h; ++y)
-    std::memcpy(&img.px[static_cast<std::size_t>(y) * img.w], static_cast<const char*>(argb->pixels) + y * argb->pitch,
-                static_cast<std::size_t>(img.w) * 4);
-  SDL_UnlockSurface(argb);
-  SDL_FreeSurface(argb);
-  img.premultiply();
+  SDL_LockSurface(s);
+  bool opaque = true;
+  for (int y = 0; y < img.h; ++y) {
+    const auto* src = reinterpret_cast<const Uint32*>(static_cast<const char*>(s->pixels) + y * s->pitch);
+    std::uint32_t* dst = &img.px[static_cast<std::size_t>(y) * img.w];
+    for (int x = 0; x < img.w; ++x) {
+      std::uint32_t p = src[x];
+      if (abgr) p = (p & 0xFF00FF00u) | (p & 0xFFu) << 16 | (p >> 16 & 0xFFu);
+      std::uint32_t a = p >> 24;
+      if (a != 255) {
+        opaque = false;
+        auto pm = [a](std::uint32_t c) { return (c * a + 127) / 255; };
+        p = a << 24 | pm((p >> 16) & 0xFF) << 16 | pm((p >> 8) & 0xFF) << 8 | pm(p & 0xFF);
+      }
+      dst[x] = p;
+    }
+  }
+  SDL_UnlockSurface(s);
+  if (conv) SDL_FreeSurface(conv);
+  img.opaque = opaque;
   return true;
 }
 
@@ -78,6 +103,13 @@ struct ClipData {
 }  // namespace
 
 SdlBackend::SdlBackend(SdlConfig config) : config_(std::move(config)) {
+#if defined(__GLIBC__)
+  // Pictures and their resampled copies are big and come and go with scenes: keep
+  // them in their own mappings, so that memory let go goes back to the system
+  // instead of staying in a fragmented heap.
+  mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+  mallopt(M_TRIM_THRESHOLD, 1024 * 1024);
+#endif
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
   SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
   // Touch reaches the game as the mouse pointer.

@@ -18,6 +18,10 @@ constexpr std::size_t kCacheBudget = 16u << 20;
 constexpr std::size_t kMaxDirty = 12;
 // Pixels kept from below animated items, so that the layers under them are not redrawn.
 constexpr std::size_t kSnapBudget = 6u << 20;
+// Decoded pictures at least this big are let go once drawn only from resampled copies
+// for this many frames.
+constexpr std::size_t kReleaseBytes = 1u << 20;
+constexpr int kReleaseAfterFrames = 30;
 
 std::atomic<std::uint64_t> next_texture_id{1};
 
@@ -191,29 +195,53 @@ inline std::uint32_t texel(const Image& img, int x, int y) {
   return img.px[static_cast<std::size_t>(y) * img.w + x];
 }
 
-// Runs `put(x, y, premultiplied_colour)` for every pixel of the quad inside `clip`.
+// One filtered texel: a, b the upper pair, c, d the lower pair, weights in 0..255.
+inline std::uint32_t bilinear(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d, std::uint32_t wx,
+                              std::uint32_t wy) {
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  // Lanes 0-3 the upper row, 4-7 the lower: across first, then down, as lerp() does.
+  __m128i left = _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(a)),
+                                                      _mm_cvtsi32_si128(static_cast<int>(c))), zero);
+  __m128i right = _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(b)),
+                                                       _mm_cvtsi32_si128(static_cast<int>(d))), zero);
+  __m128i h = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(left, _mm_set1_epi16(static_cast<short>(256 - wx))),
+                                           _mm_mullo_epi16(right, _mm_set1_epi16(static_cast<short>(wx)))),
+                             8);
+  __m128i v = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(h, _mm_set1_epi16(static_cast<short>(256 - wy))),
+                                           _mm_mullo_epi16(_mm_srli_si128(h, 8), _mm_set1_epi16(static_cast<short>(wy)))),
+                             8);
+  return static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(v, zero)));
+#else
+  return lerp(lerp(a, b, wx), lerp(c, d, wx), wy);
+#endif
+}
+
+// Runs `put(x0, y, n, pixels)` for every row of the quad inside `clip`, with the n
+// premultiplied colours of columns x0..x0+n-1.
 template <class Put>
 void sample_quad(const Shape& shape, const Image& img, const Mapping& m, const IRect& clip, Put&& put) {
   int y0 = std::max(shape.row_begin(), clip.y0), y1 = std::min(shape.row_end(), clip.y1);
   const bool nearest = m.one_to_one();
+  static thread_local std::vector<std::uint32_t> buf;
+  if (buf.size() < static_cast<std::size_t>(std::max(0, clip.x1 - clip.x0))) buf.resize(clip.x1 - clip.x0);
+  std::uint32_t* out = buf.data();
   for (int y = y0; y < y1; ++y) {
     int x0, x1;
     shape.span(y, x0, x1);
     x0 = std::max(x0, clip.x0);
     x1 = std::min(x1, clip.x1);
     if (x0 >= x1) continue;
+    const int n = x1 - x0;
     double fx = m.ax * x0 + m.bx * y + m.cx, fy = m.ay * x0 + m.by * y + m.cy;
     if (nearest) {
       int tx = static_cast<int>(std::lround(fx)), ty = static_cast<int>(std::lround(fy));
-      if (ty < 0 || ty >= img.h) {
-        for (int x = x0; x < x1; ++x) put(x, y, texel(img, tx + x - x0, ty));
+      if (ty >= 0 && ty < img.h && tx >= 0 && tx + n <= img.w) {
+        put(x0, y, n, &img.px[static_cast<std::size_t>(ty) * img.w + tx]);
         continue;
       }
-      const std::uint32_t* row = &img.px[static_cast<std::size_t>(ty) * img.w];
-      for (int x = x0; x < x1; ++x) {
-        int t = std::clamp(tx + x - x0, 0, img.w - 1);
-        put(x, y, row[t]);
-      }
+      for (int i = 0; i < n; ++i) out[i] = texel(img, tx + i, ty);
+      put(x0, y, n, out);
       continue;
     }
     // 16.16 fixed point along the row.
@@ -221,15 +249,31 @@ void sample_quad(const Shape& shape, const Image& img, const Mapping& m, const I
     std::int64_t u = fixed(fx), v = fixed(fy), du = fixed(m.ax), dv = fixed(m.ay);
     const int wmax = img.w - 1, hmax = img.h - 1;
     const std::uint32_t* px = img.px.data();
-    for (int x = x0; x < x1; ++x, u += du, v += dv) {
-      int ix = static_cast<int>(u >> 16), iy = static_cast<int>(v >> 16);
-      auto wx = static_cast<std::uint32_t>((u >> 8) & 0xFF), wy = static_cast<std::uint32_t>((v >> 8) & 0xFF);
-      int xa = std::clamp(ix, 0, wmax), xb = std::clamp(ix + 1, 0, wmax);
+    if (dv == 0) {
+      // The row keeps one height in the picture (no rotation): rows and weight once.
+      int iy = static_cast<int>(v >> 16);
+      auto wy = static_cast<std::uint32_t>((v >> 8) & 0xFF);
       const std::uint32_t* ra = px + static_cast<std::size_t>(std::clamp(iy, 0, hmax)) * img.w;
       const std::uint32_t* rb = px + static_cast<std::size_t>(std::clamp(iy + 1, 0, hmax)) * img.w;
-      std::uint32_t top = lerp(ra[xa], ra[xb], wx), bottom = lerp(rb[xa], rb[xb], wx);
-      put(x, y, lerp(top, bottom, wy));
+      for (int i = 0; i < n; ++i, u += du) {
+        int ix = static_cast<int>(u >> 16);
+        auto wx = static_cast<std::uint32_t>((u >> 8) & 0xFF);
+        int xa = std::clamp(ix, 0, wmax), xb = std::clamp(ix + 1, 0, wmax);
+        std::uint32_t p0 = ra[xa], p1 = ra[xb], p2 = rb[xa], p3 = rb[xb];
+        out[i] = (p0 | p1 | p2 | p3) ? bilinear(p0, p1, p2, p3, wx, wy) : 0;
+      }
+    } else {
+      for (int i = 0; i < n; ++i, u += du, v += dv) {
+        int ix = static_cast<int>(u >> 16), iy = static_cast<int>(v >> 16);
+        auto wx = static_cast<std::uint32_t>((u >> 8) & 0xFF), wy = static_cast<std::uint32_t>((v >> 8) & 0xFF);
+        int xa = std::clamp(ix, 0, wmax), xb = std::clamp(ix + 1, 0, wmax);
+        const std::uint32_t* ra = px + static_cast<std::size_t>(std::clamp(iy, 0, hmax)) * img.w;
+        const std::uint32_t* rb = px + static_cast<std::size_t>(std::clamp(iy + 1, 0, hmax)) * img.w;
+        std::uint32_t p0 = ra[xa], p1 = ra[xb], p2 = rb[xa], p3 = rb[xb];
+        out[i] = (p0 | p1 | p2 | p3) ? bilinear(p0, p1, p2, p3, wx, wy) : 0;
+      }
     }
+    put(x0, y, n, out);
   }
 }
 
@@ -272,13 +316,28 @@ SoftTexture::SoftTexture(Image image)
 const Image* SoftTexture::image() {
   if (!ready_ && !failed_) {
     if (decode_ && decode_(image_) && image_.w > 0 && image_.h > 0 &&
-        image_.px.size() == static_cast<std::size_t>(image_.w) * image_.h)
+        image_.px.size() == static_cast<std::size_t>(image_.w) * image_.h) {
       ready_ = true;
-    else
+      opaque_ = image_.opaque ? 1 : 0;
+    } else {
       failed_ = true;
-    decode_ = nullptr;
+      decode_ = nullptr;
+      image_ = Image{};
+    }
   }
   return ready_ ? &image_ : nullptr;
+}
+
+bool SoftTexture::opaque() {
+  if (opaque_ < 0) image();
+  return opaque_ == 1;
+}
+
+bool SoftTexture::release() {
+  if (!ready_ || !decode_) return false;
+  image_ = Image{};
+  ready_ = false;
+  return true;
 }
 
 bool Compositor::Rec::same(const Rec& o) const {
@@ -424,8 +483,25 @@ const std::vector<IRect>& Compositor::draw(const Target& t, const DrawList& list
     }
   }
   // Resampled items no longer on screen are dropped.
-  for (const Rec& r : shown_)
-    if (r.texture) cache_for(r);  // marks the items kept
+  for (const Rec& r : shown_) {
+    if (!r.texture) continue;
+    const Cached* c = cache_for(r);  // marks the items kept
+    SoftTexture* st = r.texture;
+    if (st->seen_frame != frame_) {
+      st->seen_frame = frame_;
+      st->all_cached = true;
+    }
+    if (!c || !c->built) st->all_cached = false;
+  }
+  // A big picture whose every copy on screen is resampled needs its own pixels only
+  // when something about it changes; it is decoded again then.
+  for (const Rec& r : shown_) {
+    SoftTexture* st = r.texture;
+    if (!st || st->counted_frame == frame_) continue;
+    st->counted_frame = frame_;  // once per texture
+    st->idle_frames = st->all_cached ? st->idle_frames + 1 : 0;
+    if (st->idle_frames >= kReleaseAfterFrames && st->bytes() >= kReleaseBytes && st->decoded()) st->release();
+  }
   for (auto it = cache_.begin(); it != cache_.end();) {
     if (it->second.frame != frame_) {
       cache_bytes_ -= it->second.img.px.size() * sizeof(std::uint32_t);
@@ -451,6 +527,26 @@ Compositor::Cached* Compositor::cache_for(const Rec& rec) {
   return &c;
 }
 
+namespace {
+void blit_cached_rows(const Target& t, const Image& ci, const std::vector<std::int32_t>& spans, const IRect& box,
+                      const IRect& clip, const Tint& tint) {
+  IRect r = clip.intersect(box);
+  for (int y = r.y0; y < r.y1; ++y) {
+    int cy = y - box.y0;
+    int x0 = std::max(r.x0, box.x0 + spans[2 * cy]);
+    int x1 = std::min(r.x1, box.x0 + spans[2 * cy + 1]);
+    if (x0 >= x1) continue;
+    const std::uint32_t* src = &ci.px[static_cast<std::size_t>(cy) * ci.w + (x0 - box.x0)];
+    std::uint32_t* dst = t.px + static_cast<std::size_t>(y) * t.pitch + x0;
+    int n = x1 - x0;
+    if (tint.identity && ci.opaque)
+      std::memcpy(dst, src, static_cast<std::size_t>(n) * 4);
+    else
+      composite_row(dst, src, n, tint);
+  }
+}
+}  // namespace
+
 void Compositor::draw_item(const Target& t, const Rec& rec, const IRect& clip, Cached* cache) {
   Tint tint(rec.color);
   if (tint.a == 0) return;
@@ -473,6 +569,10 @@ void Compositor::draw_item(const Target& t, const Rec& rec, const IRect& clip, C
     }
     return;
   }
+  if (cache && cache->built) {
+    blit_cached_rows(t, cache->img, cache->spans, cache->box, clip, tint);
+    return;
+  }
   const Image* img = rec.texture->image();
   if (!img) return;
   Mapping m(rec.q, img->w, img->h);
@@ -487,8 +587,9 @@ void Compositor::draw_item(const Target& t, const Rec& rec, const IRect& clip, C
       cache->img.px.assign(static_cast<std::size_t>(cache->img.w) * cache->img.h, 0);
       cache->spans.assign(static_cast<std::size_t>(cache->img.h) * 2, 0);
       Image& ci = cache->img;
-      sample_quad(shape, *img, m, box, [&](int x, int y, std::uint32_t p) {
-        ci.px[static_cast<std::size_t>(y - box.y0) * ci.w + (x - box.x0)] = p;
+      sample_quad(shape, *img, m, box, [&](int x, int y, int n, const std::uint32_t* p) {
+        std::memcpy(&ci.px[static_cast<std::size_t>(y - box.y0) * ci.w + (x - box.x0)], p,
+                    static_cast<std::size_t>(n) * 4);
       });
       ci.opaque = std::all_of(ci.px.begin(), ci.px.end(), [](std::uint32_t p) { return (p >> 24) == 255; });
       for (int y = 0; y < ci.h; ++y) {
@@ -504,26 +605,15 @@ void Compositor::draw_item(const Target& t, const Rec& rec, const IRect& clip, C
     }
   }
   if (cache && cache->built) {
-    IRect r = clip.intersect(cache->box);
-    const Image& ci = cache->img;
-    for (int y = r.y0; y < r.y1; ++y) {
-      int cy = y - cache->box.y0;
-      int x0 = std::max(r.x0, cache->box.x0 + cache->spans[2 * cy]);
-      int x1 = std::min(r.x1, cache->box.x0 + cache->spans[2 * cy + 1]);
-      if (x0 >= x1) continue;
-      const std::uint32_t* src = &ci.px[static_cast<std::size_t>(cy) * ci.w + (x0 - cache->box.x0)];
-      std::uint32_t* dst = t.px + static_cast<std::size_t>(y) * t.pitch + x0;
-      int n = x1 - x0;
-      if (tint.identity && ci.opaque)
-        std::memcpy(dst, src, static_cast<std::size_t>(n) * 4);
-      else
-        composite_row(dst, src, n, tint);
-    }
+    blit_cached_rows(t, cache->img, cache->spans, cache->box, clip, tint);
     return;
   }
-  sample_quad(shape, *img, m, clip, [&](int x, int y, std::uint32_t p) {
-    std::uint32_t& d = t.px[static_cast<std::size_t>(y) * t.pitch + x];
-    if (p) d = over(tint.apply(p), d);
+  sample_quad(shape, *img, m, clip, [&](int x, int y, int n, const std::uint32_t* p) {
+    std::uint32_t* d = t.px + static_cast<std::size_t>(y) * t.pitch + x;
+    if (tint.identity && img->opaque)
+      std::memcpy(d, p, static_cast<std::size_t>(n) * 4);
+    else
+      composite_row(d, p, n, tint);
   });
 }
 
@@ -537,10 +627,7 @@ void Compositor::draw_region(const Target& t, const IRect& r, std::uint32_t clea
     Shape s(rec.q);
     if (!s.axis_aligned || s.empty()) continue;
     if (!(r.x0 + 0.5f >= s.minx && r.x1 - 0.5f < s.maxx && r.y0 + 0.5f >= s.miny && r.y1 - 0.5f < s.maxy)) continue;
-    if (rec.texture) {
-      const Image* img = rec.texture->image();
-      if (!img || !img->opaque) continue;
-    }
+    if (rec.texture && !rec.texture->opaque()) continue;
     first = i;
     covered = true;
     break;

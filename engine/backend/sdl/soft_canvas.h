@@ -40,9 +40,19 @@ class SoftTexture {
   explicit SoftTexture(Image image);
   // The pixels, or none when decoding failed (reported once by the decoder).
   const Image* image();
+  // Whether every pixel is opaque, known without the pixels once decoded before.
+  bool opaque();
+  // Frees the decoded pixels of a picture that can be decoded again; true if freed.
+  bool release();
+  bool decoded() const { return ready_; }
+  std::size_t bytes() const { return static_cast<std::size_t>(w_) * h_ * 4; }
   std::uint64_t id() const { return id_; }
   int width() const { return w_; }
   int height() const { return h_; }
+  // Kept by the compositor: frames in a row every copy on screen had a resampled copy.
+  int idle_frames = 0;
+  std::uint64_t seen_frame = 0, counted_frame = 0;
+  bool all_cached = false;
 
  private:
   std::uint64_t id_;
@@ -50,6 +60,7 @@ class SoftTexture {
   std::function<bool(Image&)> decode_;
   Image image_;
   bool ready_ = false, failed_ = false;
+  int opaque_ = -1;  // unknown until first decoded
 };
 
 // Where to draw: 32-bit pixels (0x..RRGGBB, the top byte is left opaque).
