@@ -31,7 +31,7 @@ struct GameSlot {
 constexpr GameSlot kSlots[] = {
     {"sprites/menu/icon_pair.png", "Pairs", kit::kYellow, 0},
     {"sprites/menu/icon_memory.png", "Memory", kit::kCyan, -72},
-    {"sprites/menu/icon_circle.png", "Circle", kit::kOrange, -144},
+    {"sprites/menu/icon_circle.png", "Circles", kit::kOrange, -144},
     {"sprites/menu/icon_numbers.png", "Numbers", kit::kGreen, 144},
     {"sprites/menu/icon_fifteen.png", "Fifteen", kit::kMagenta, 72},
 };
