@@ -55,7 +55,7 @@ bool png_size(const std::filesystem::path& file, int& w, int& h) {
 
 // An SDL surface's pixels as a premultiplied picture for the software path. The usual
 // 32-bit layouts are read straight from the surface; others are converted first.
-bool to_image(SDL_Surface* s, soft::Image& img) {
+bool to_image(SDL_Surface* s, soft::Image& img, int shrink = 1) {
   Uint32 fmt = s->format->format;
   bool abgr = fmt == SDL_PIXELFORMAT_ABGR8888, argb = fmt == SDL_PIXELFORMAT_ARGB8888;
   SDL_Surface* conv = nullptr;
@@ -65,11 +65,49 @@ bool to_image(SDL_Surface* s, soft::Image& img) {
     s = conv;
     argb = true;
   }
+  SDL_LockSurface(s);
+  bool opaque = true;
+  if (shrink > 1) {
+    // Each kept pixel the average of a block of the picture's premultiplied pixels.
+    img.w = std::max(1, s->w / shrink);
+    img.h = std::max(1, s->h / shrink);
+    img.px.assign(static_cast<std::size_t>(img.w) * img.h, 0);
+    const int bw = s->w / img.w, bh = s->h / img.h, n = bw * bh;
+    std::vector<std::uint32_t> sum(static_cast<std::size_t>(img.w) * 4);
+    for (int oy = 0; oy < img.h; ++oy) {
+      std::fill(sum.begin(), sum.end(), 0u);
+      for (int y = oy * bh; y < (oy + 1) * bh; ++y) {
+        const auto* src = reinterpret_cast<const Uint32*>(static_cast<const char*>(s->pixels) + y * s->pitch);
+        for (int ox = 0; ox < img.w; ++ox)
+          for (int x = ox * bw; x < (ox + 1) * bw; ++x) {
+            std::uint32_t p = src[x];
+            if (abgr) p = (p & 0xFF00FF00u) | (p & 0xFFu) << 16 | (p >> 16 & 0xFFu);
+            std::uint32_t a = p >> 24;
+            std::uint32_t* t = &sum[static_cast<std::size_t>(ox) * 4];
+            t[0] += a;
+            t[1] += ((p >> 16) & 0xFF) * a;
+            t[2] += ((p >> 8) & 0xFF) * a;
+            t[3] += (p & 0xFF) * a;
+          }
+      }
+      std::uint32_t* dst = &img.px[static_cast<std::size_t>(oy) * img.w];
+      for (int ox = 0; ox < img.w; ++ox) {
+        const std::uint32_t* t = &sum[static_cast<std::size_t>(ox) * 4];
+        auto avg = [n](std::uint32_t v) { return (v + n / 2) / n; };
+        std::uint32_t a = avg(t[0]);
+        auto pm = [&](std::uint32_t v) { return std::min<std::uint32_t>(a, (v + 127u * n) / (255u * n)); };
+        if (a != 255) opaque = false;
+        dst[ox] = a << 24 | pm(t[1]) << 16 | pm(t[2]) << 8 | pm(t[3]);
+      }
+    }
+    SDL_UnlockSurface(s);
+    if (conv) SDL_FreeSurface(conv);
+    img.opaque = opaque;
+    return true;
+  }
   img.w = s->w;
   img.h = s->h;
   img.px.resize(static_cast<std::size_t>(img.w) * img.h);
-  SDL_LockSurface(s);
-  bool opaque = true;
   for (int y = 0; y < img.h; ++y) {
     const auto* src = reinterpret_cast<const Uint32*>(static_cast<const char*>(s->pixels) + y * s->pitch);
     std::uint32_t* dst = &img.px[static_cast<std::size_t>(y) * img.w];
@@ -110,6 +148,11 @@ SdlBackend::SdlBackend(SdlConfig config) : config_(std::move(config)) {
   mallopt(M_MMAP_THRESHOLD, 256 * 1024);
   mallopt(M_TRIM_THRESHOLD, 1024 * 1024);
 #endif
+  // The window's icon is read while the video system starts.
+  IMG_Init(IMG_INIT_PNG);
+  img_open_ = true;
+  if (!config_.icon.empty())
+    icon_thread_ = std::thread([this, file = config_.icon.string()] { icon_ = IMG_Load(file.c_str()); });
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
   SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
   // Touch reaches the game as the mouse pointer.
@@ -171,11 +214,12 @@ bool SdlBackend::open_window(bool gl) {
     return false;
   }
   SDL_SetWindowMinimumSize(window_, 240, 320);
-  if (!config_.icon.empty())
-    if (SDL_Surface* icon = IMG_Load(config_.icon.string().c_str())) {
-      SDL_SetWindowIcon(window_, icon);
-      SDL_FreeSurface(icon);
-    }
+  if (icon_thread_.joinable()) icon_thread_.join();
+  if (icon_) {
+    SDL_SetWindowIcon(window_, icon_);
+    SDL_FreeSurface(icon_);
+    icon_ = nullptr;
+  }
   return true;
 }
 
@@ -206,6 +250,8 @@ bool SdlBackend::open_gpu_renderer(bool reject_software_gl) {
 }
 
 SdlBackend::~SdlBackend() {
+  if (icon_thread_.joinable()) icon_thread_.join();
+  if (icon_) SDL_FreeSurface(icon_);
   if (audio_thread_.joinable()) audio_thread_.join();
   for (auto& [key, f] : fonts_) TTF_CloseFont(f);
   fonts_.clear();
@@ -217,6 +263,7 @@ SdlBackend::~SdlBackend() {
   if (canvas_) SDL_FreeSurface(canvas_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
+  if (img_open_) IMG_Quit();
   SDL_Quit();
 }
 
@@ -470,13 +517,13 @@ TexturePtr SdlBackend::load_texture(const std::filesystem::path& file) {
   if (soft_) {
     auto tex = std::make_shared<Texture>();
     tex->name = file.stem().string();
-    auto decode = [file](soft::Image& img) {
+    auto decode = [file](soft::Image& img, int shrink) {
       SDL_Surface* s = IMG_Load(file.string().c_str());
       if (!s) {
         log::error("cannot read picture " + file.string() + ": " + std::string(IMG_GetError()));
         return false;
       }
-      bool ok = to_image(s, img);
+      bool ok = to_image(s, img, shrink);
       SDL_FreeSurface(s);
       if (!ok) log::error("cannot convert picture " + file.string() + ": " + sdl_error());
       return ok;
@@ -488,7 +535,7 @@ TexturePtr SdlBackend::load_texture(const std::filesystem::path& file) {
       st = new soft::SoftTexture(w, h, decode);
     } else {
       soft::Image img;
-      if (!decode(img)) return nullptr;
+      if (!decode(img, 1)) return nullptr;
       st = new soft::SoftTexture(std::move(img));
     }
     tex->width = st->width();

@@ -4,6 +4,8 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <system_error>
+#include <thread>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -15,13 +17,21 @@ namespace {
 // Resampled items kept for redrawing; beyond this, items are sampled afresh each time.
 constexpr std::size_t kCacheBudget = 16u << 20;
 // More changed rectangles than this are merged into fewer, larger ones.
-constexpr std::size_t kMaxDirty = 12;
+constexpr std::size_t kMaxDirty = 24;
 // Pixels kept from below animated items, so that the layers under them are not redrawn.
-constexpr std::size_t kSnapBudget = 6u << 20;
+constexpr std::size_t kSnapBudget = 3u << 20;
+// A region this big is redrawn when much changes at once, rarely the same way twice:
+// nothing is kept from it.
+constexpr std::size_t kSnapMaxBytes = 1u << 20;
 // Decoded pictures at least this big are let go once drawn only from resampled copies
 // for this many frames.
-constexpr std::size_t kReleaseBytes = 1u << 20;
+constexpr std::size_t kReleaseBytes = 256u << 10;
 constexpr int kReleaseAfterFrames = 30;
+// Pictures at least this big may be kept smaller while every use shows them smaller.
+constexpr std::size_t kShrinkBytes = 1u << 20;
+constexpr int kMaxShrink = 8;
+// Items sampled afresh over at least this many pixels are shared out among the cores.
+constexpr long long kWideArea = 256 * 1024;
 
 std::atomic<std::uint64_t> next_texture_id{1};
 
@@ -87,8 +97,15 @@ void composite_row(std::uint32_t* dst, const std::uint32_t* src, int n, const Ti
     d = _mm_srli_epi16(_mm_mullo_epi16(d, _mm_sub_epi16(k256, a)), 8);
     return _mm_add_epi16(s, d);
   };
+  const __m128i alpha_mask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
   for (; i + 4 <= n; i += 4) {
     __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+    // Clear texels leave the pixels as they are; opaque ones untinted replace them.
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(s, zero)) == 0xFFFF) continue;
+    if (tint.identity && _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(s, alpha_mask), alpha_mask)) == 0xFFFF) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), s);
+      continue;
+    }
     __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
     __m128i lo = half(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero));
     __m128i hi = half(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero));
@@ -277,6 +294,37 @@ void sample_quad(const Shape& shape, const Image& img, const Mapping& m, const I
   }
 }
 
+// sample_quad over a big area split into bands of rows sampled side by side; `put`
+// must be safe to call from several threads for different rows.
+template <class Put>
+void sample_quad_wide(const Shape& shape, const Image& img, const Mapping& m, const IRect& clip, Put&& put) {
+  const int y0 = std::max(shape.row_begin(), clip.y0), y1 = std::min(shape.row_end(), clip.y1);
+  const long long area = static_cast<long long>(std::max(0, y1 - y0)) * std::max(0, clip.x1 - clip.x0);
+  static const int cores = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+  const int bands = area >= kWideArea ? cores : 1;
+  if (bands <= 1) {
+    sample_quad(shape, img, m, clip, put);
+    return;
+  }
+  std::vector<std::thread> helpers;
+  helpers.reserve(static_cast<std::size_t>(bands - 1));
+  for (int b = 0; b < bands; ++b) {
+    IRect part = clip;
+    part.y0 = y0 + (y1 - y0) * b / bands;
+    part.y1 = y0 + (y1 - y0) * (b + 1) / bands;
+    if (b + 1 == bands) {
+      sample_quad(shape, img, m, part, put);
+    } else {
+      try {
+        helpers.emplace_back([&shape, &img, &m, part, &put] { sample_quad(shape, img, m, part, put); });
+      } catch (const std::system_error&) {
+        sample_quad(shape, img, m, part, put);  // no thread to be had: this one does it
+      }
+    }
+  }
+  for (std::thread& h : helpers) h.join();
+}
+
 IRect bounds(const std::array<Vertex, 4>& q) {
   Shape s(q);
   // Pixels whose centres may fall inside.
@@ -307,17 +355,28 @@ void Image::premultiply() {
   }
 }
 
-SoftTexture::SoftTexture(int w, int h, std::function<bool(Image&)> decode)
+SoftTexture::SoftTexture(int w, int h, Decoder decode)
     : id_(next_texture_id++), w_(w), h_(h), decode_(std::move(decode)) {}
 
 SoftTexture::SoftTexture(Image image)
     : id_(next_texture_id++), w_(image.w), h_(image.h), image_(std::move(image)), ready_(true) {}
 
-const Image* SoftTexture::image() {
+int SoftTexture::shrink_for(double texels_per_pixel) const {
+  // Only big pictures, and only when at least two of the kept pixels still fall on
+  // each window pixel, so that filtering looks as it does from the whole picture.
+  if (!decode_ || bytes() < kShrinkBytes) return 1;
+  int s = 1;
+  while (s < kMaxShrink && texels_per_pixel >= 4.0 * s && w_ / (2 * s) >= 8 && h_ / (2 * s) >= 8) s *= 2;
+  return s;
+}
+
+const Image* SoftTexture::image(int shrink) {
+  if (ready_ && shrink < shrink_ && decode_) release();  // more detail needed now
   if (!ready_ && !failed_) {
-    if (decode_ && decode_(image_) && image_.w > 0 && image_.h > 0 &&
+    if (decode_ && decode_(image_, shrink) && image_.w > 0 && image_.h > 0 &&
         image_.px.size() == static_cast<std::size_t>(image_.w) * image_.h) {
       ready_ = true;
+      shrink_ = shrink;
       opaque_ = image_.opaque ? 1 : 0;
     } else {
       failed_ = true;
@@ -326,11 +385,6 @@ const Image* SoftTexture::image() {
     }
   }
   return ready_ ? &image_ : nullptr;
-}
-
-bool SoftTexture::opaque() {
-  if (opaque_ < 0) image();
-  return opaque_ == 1;
 }
 
 bool SoftTexture::release() {
@@ -368,16 +422,33 @@ std::size_t Compositor::KeyHash::operator()(const Key& k) const {
 void Compositor::add_dirty(IRect r) {
   r = r.intersect(view_);
   if (r.empty()) return;
-  // Join rectangles that overlap or that together waste little.
+  // The rectangles never overlap. One that together with another wastes little is
+  // joined with it; of one that overlaps another, only the parts outside it are added.
   for (bool joined = true; joined;) {
     joined = false;
     for (std::size_t i = 0; i < dirty_.size(); ++i) {
-      IRect u = r.unite(dirty_[i]);
-      if (r.overlaps(dirty_[i]) || u.area() <= r.area() + dirty_[i].area() + 4096) {
+      const IRect d = dirty_[i];
+      IRect u = r.unite(d);
+      IRect both = r.intersect(d);
+      if (both.area() == r.area()) return;  // already inside
+      // Joined ones stay apart from all the others, so that the list never overlaps.
+      auto alone = [&] {
+        for (std::size_t j = 0; j < dirty_.size(); ++j)
+          if (j != i && dirty_[j].overlaps(u)) return false;
+        return true;
+      };
+      if (u.area() <= r.area() + d.area() - both.area() + 4096 && alone()) {
         r = u;
         dirty_.erase(dirty_.begin() + static_cast<long>(i));
         joined = true;
         break;
+      }
+      if (!both.empty()) {
+        if (d.y0 > r.y0) add_dirty({r.x0, r.y0, r.x1, d.y0});
+        if (d.y1 < r.y1) add_dirty({r.x0, d.y1, r.x1, r.y1});
+        if (d.x0 > r.x0) add_dirty({r.x0, both.y0, d.x0, both.y1});
+        if (d.x1 < r.x1) add_dirty({d.x1, both.y0, r.x1, both.y1});
+        return;
       }
     }
   }
@@ -393,7 +464,18 @@ void Compositor::add_dirty(IRect r) {
     IRect u = dirty_[bi].unite(dirty_[bj]);
     dirty_.erase(dirty_.begin() + static_cast<long>(bj));
     dirty_.erase(dirty_.begin() + static_cast<long>(bi));
-    add_dirty(u);
+    // The joined one swallows all it overlaps, so that the count only goes down.
+    for (bool grew = true; grew;) {
+      grew = false;
+      for (std::size_t i = 0; i < dirty_.size(); ++i)
+        if (dirty_[i].overlaps(u)) {
+          u = u.unite(dirty_[i]);
+          dirty_.erase(dirty_.begin() + static_cast<long>(i));
+          grew = true;
+          break;
+        }
+    }
+    dirty_.push_back(u);
   }
 }
 
@@ -447,11 +529,22 @@ const std::vector<IRect>& Compositor::draw(const Target& t, const DrawList& list
       add_dirty(b);
     };
     if (old_end == new_end) {
-      for (std::size_t i = p; i < new_end; ++i)
-        if (!shown_[i].same(next_[i])) {
-          changed(shown_[i].box, i);
-          changed(next_[i].box, i);
+      for (std::size_t i = p; i < new_end; ++i) {
+        const Rec& was = shown_[i];
+        const Rec& now = next_[i];
+        if (was.same(now)) continue;
+        if (was.tex == now.tex && Key{was.tex, was.q} == Key{now.tex, now.q}) {
+          // Only the colour changed: invisible before and after is no change, and a
+          // resampled item changes only where it has any alpha.
+          if ((was.color >> 24) == 0 && (now.color >> 24) == 0) continue;
+          if (const std::vector<IRect>* cover = cover_of(now)) {
+            for (const IRect& c : *cover) changed(c, i);
+            continue;
+          }
         }
+        changed(was.box, i);
+        changed(now.box, i);
+      }
     } else {
       for (std::size_t i = p; i < old_end; ++i) changed(shown_[i].box, p);
       for (std::size_t i = p; i < new_end; ++i) changed(next_[i].box, p);
@@ -513,6 +606,13 @@ const std::vector<IRect>& Compositor::draw(const Target& t, const DrawList& list
   return dirty_;
 }
 
+const std::vector<IRect>* Compositor::cover_of(const Rec& rec) const {
+  if (!rec.texture) return nullptr;
+  auto it = cache_.find(Key{rec.tex, rec.q});
+  if (it == cache_.end() || !it->second.built || it->second.cover.empty()) return nullptr;
+  return &it->second.cover;
+}
+
 Compositor::Cached* Compositor::cache_for(const Rec& rec) {
   auto [it, fresh] = cache_.try_emplace(Key{rec.tex, rec.q});
   Cached& c = it->second;
@@ -545,6 +645,66 @@ void blit_cached_rows(const Target& t, const Image& ci, const std::vector<std::i
       composite_row(dst, src, n, tint);
   }
 }
+// Tiles of a resampled copy holding any alpha, joined into a few rectangles; none
+// when they would not spare much of the box.
+std::vector<IRect> coverage(const Image& ci, const IRect& box) {
+  constexpr int kTile = 16;
+  constexpr std::size_t kMaxRects = 8;
+  const int tw = (ci.w + kTile - 1) / kTile, th = (ci.h + kTile - 1) / kTile;
+  std::vector<unsigned char> used(static_cast<std::size_t>(tw) * th, 0);
+  for (int y = 0; y < ci.h; ++y) {
+    const std::uint32_t* row = &ci.px[static_cast<std::size_t>(y) * ci.w];
+    unsigned char* u = &used[static_cast<std::size_t>(y / kTile) * tw];
+    for (int x = 0; x < ci.w; ++x)
+      if (row[x]) u[x / kTile] = 1;
+  }
+  // Runs of used tiles per band of tile rows, joined down while they line up.
+  std::vector<IRect> runs, done;
+  for (int ty = 0; ty < th; ++ty) {
+    std::vector<IRect> band;
+    for (int tx = 0; tx < tw;) {
+      if (!used[static_cast<std::size_t>(ty) * tw + tx]) {
+        ++tx;
+        continue;
+      }
+      int end = tx;
+      while (end < tw && used[static_cast<std::size_t>(ty) * tw + end]) ++end;
+      band.push_back({tx, ty, end, ty + 1});
+      tx = end;
+    }
+    for (IRect& b : band)
+      for (auto it = runs.begin(); it != runs.end(); ++it)
+        if (it->x0 == b.x0 && it->x1 == b.x1) {
+          b.y0 = it->y0;
+          runs.erase(it);
+          break;
+        }
+    for (const IRect& r : runs) done.push_back(r);
+    runs = std::move(band);
+  }
+  for (const IRect& r : runs) done.push_back(r);
+  // Too many: join the pairs that waste least until few are left.
+  while (done.size() > kMaxRects) {
+    std::size_t bi = 0, bj = 1;
+    long long best = -1;
+    for (std::size_t i = 0; i < done.size(); ++i)
+      for (std::size_t j = i + 1; j < done.size(); ++j) {
+        long long grow = done[i].unite(done[j]).area() - done[i].area() - done[j].area();
+        if (best < 0 || grow < best) best = grow, bi = i, bj = j;
+      }
+    done[bi] = done[bi].unite(done[bj]);
+    done.erase(done.begin() + static_cast<long>(bj));
+  }
+  long long area = 0;
+  for (IRect& r : done) {
+    r = IRect{box.x0 + r.x0 * kTile, box.y0 + r.y0 * kTile, box.x0 + r.x1 * kTile, box.y0 + r.y1 * kTile}.intersect(box);
+    area += r.area();
+  }
+  if (area * 4 > box.area() * 3) return {};
+  if (done.empty()) done.push_back({box.x0, box.y0, box.x0, box.y0});  // nothing shows
+  return done;
+}
+
 }  // namespace
 
 void Compositor::draw_item(const Target& t, const Rec& rec, const IRect& clip, Cached* cache) {
@@ -573,7 +733,14 @@ void Compositor::draw_item(const Target& t, const Rec& rec, const IRect& clip, C
     blit_cached_rows(t, cache->img, cache->spans, cache->box, clip, tint);
     return;
   }
-  const Image* img = rec.texture->image();
+  int shrink = 1;
+  if (rec.texture->bytes() >= kShrinkBytes) {
+    // How many of the picture's texels one window pixel spans, along its longer side.
+    Mapping full(rec.q, rec.texture->width(), rec.texture->height());
+    if (full.ok)
+      shrink = rec.texture->shrink_for(std::max(std::hypot(full.ax, full.ay), std::hypot(full.bx, full.by)));
+  }
+  const Image* img = rec.texture->image(shrink);
   if (!img) return;
   Mapping m(rec.q, img->w, img->h);
   if (!m.ok) return;
@@ -587,7 +754,7 @@ void Compositor::draw_item(const Target& t, const Rec& rec, const IRect& clip, C
       cache->img.px.assign(static_cast<std::size_t>(cache->img.w) * cache->img.h, 0);
       cache->spans.assign(static_cast<std::size_t>(cache->img.h) * 2, 0);
       Image& ci = cache->img;
-      sample_quad(shape, *img, m, box, [&](int x, int y, int n, const std::uint32_t* p) {
+      sample_quad_wide(shape, *img, m, box, [&](int x, int y, int n, const std::uint32_t* p) {
         std::memcpy(&ci.px[static_cast<std::size_t>(y - box.y0) * ci.w + (x - box.x0)], p,
                     static_cast<std::size_t>(n) * 4);
       });
@@ -600,6 +767,7 @@ void Compositor::draw_item(const Target& t, const Rec& rec, const IRect& clip, C
         cache->spans[2 * y] = a;
         cache->spans[2 * y + 1] = b;
       }
+      cache->cover = coverage(ci, box);
       cache_bytes_ += ci.px.size() * sizeof(std::uint32_t);
       cache->built = true;
     }
@@ -608,7 +776,7 @@ void Compositor::draw_item(const Target& t, const Rec& rec, const IRect& clip, C
     blit_cached_rows(t, cache->img, cache->spans, cache->box, clip, tint);
     return;
   }
-  sample_quad(shape, *img, m, clip, [&](int x, int y, int n, const std::uint32_t* p) {
+  sample_quad_wide(shape, *img, m, clip, [&](int x, int y, int n, const std::uint32_t* p) {
     std::uint32_t* d = t.px + static_cast<std::size_t>(y) * t.pitch + x;
     if (tint.identity && img->opaque)
       std::memcpy(d, p, static_cast<std::size_t>(n) * 4);
@@ -658,7 +826,7 @@ void Compositor::draw_region(const Target& t, const IRect& r, std::uint32_t clea
   std::size_t replaced = 0;
   for (const Snap& sn : snaps_)
     if (sn.rect.overlaps(r)) replaced += sn.px.size() * 4;
-  bool keep = layers >= 2 && snap_bytes_ - replaced + static_cast<std::size_t>(r.area()) * 4 <= kSnapBudget;
+  bool keep = layers >= 2 && static_cast<std::size_t>(r.area()) * 4 <= kSnapMaxBytes && snap_bytes_ - replaced + static_cast<std::size_t>(r.area()) * 4 <= kSnapBudget;
   for (std::size_t i = first; i < shown_.size(); ++i) {
     if (keep && i == k) {
       std::erase_if(snaps_, [&](const Snap& sn) { return sn.rect.overlaps(r); });

@@ -32,16 +32,24 @@ struct Image {
   void premultiply();
 };
 
+// Decodes a picture into `img`, averaging blocks of shrink x shrink pixels (1: as is).
+using Decoder = std::function<bool(Image& img, int shrink)>;
+
 // A texture of the software path. The picture is decoded the first time it is drawn,
-// so loading a scene only reads picture headers.
+// so loading a scene only reads picture headers. A big picture shown only much smaller
+// than it is is kept at a fraction of its size, as a card keeps smaller levels.
 class SoftTexture {
  public:
-  SoftTexture(int w, int h, std::function<bool(Image&)> decode);
+  SoftTexture(int w, int h, Decoder decode);
   explicit SoftTexture(Image image);
-  // The pixels, or none when decoding failed (reported once by the decoder).
-  const Image* image();
-  // Whether every pixel is opaque, known without the pixels once decoded before.
-  bool opaque();
+  // The pixels, or none when decoding failed (reported once by the decoder). `shrink`
+  // is how much smaller than the picture the pixels may be (a power of two); pixels
+  // kept smaller than asked for are decoded again.
+  const Image* image(int shrink = 1);
+  // How much smaller than the picture a use showing `texels_per_pixel` may be.
+  int shrink_for(double texels_per_pixel) const;
+  // Whether every pixel is opaque; false while not known (before the first decode).
+  bool opaque() const { return opaque_ == 1; }
   // Frees the decoded pixels of a picture that can be decoded again; true if freed.
   bool release();
   bool decoded() const { return ready_; }
@@ -57,8 +65,9 @@ class SoftTexture {
  private:
   std::uint64_t id_;
   int w_, h_;
-  std::function<bool(Image&)> decode_;
+  Decoder decode_;
   Image image_;
+  int shrink_ = 1;  // of the pixels held
   bool ready_ = false, failed_ = false;
   int opaque_ = -1;  // unknown until first decoded
 };
@@ -93,6 +102,9 @@ class Compositor {
     Image img;                      // the item resampled to window pixels, untinted
     std::vector<std::int32_t> spans;  // per row: first and end column holding any alpha
     IRect box;
+    // Rectangles together holding every pixel with any alpha (window pixels); empty
+    // when the box itself is as good.
+    std::vector<IRect> cover;
     bool built = false;
     std::uint64_t frame = 0;
   };
@@ -110,6 +122,8 @@ class Compositor {
   void draw_region(const Target& t, const IRect& r, std::uint32_t clear, std::size_t k);
   void draw_item(const Target& t, const Rec& rec, const IRect& clip, Cached* cache);
   Cached* cache_for(const Rec& rec);
+  // Where an item drawn from a resampled copy shows anything, for a change of colour only.
+  const std::vector<IRect>* cover_of(const Rec& rec) const;
 
   // The picture of a region made by the items below index k, kept while those stay.
   struct Snap {
