@@ -419,6 +419,20 @@ std::size_t Compositor::KeyHash::operator()(const Key& k) const {
   return h;
 }
 
+namespace {
+// The two rectangles whose join wastes the least area (at least two are given).
+std::pair<std::size_t, std::size_t> cheapest_pair(const std::vector<IRect>& rects) {
+  std::size_t bi = 0, bj = 1;
+  long long best = -1;
+  for (std::size_t i = 0; i < rects.size(); ++i)
+    for (std::size_t j = i + 1; j < rects.size(); ++j) {
+      long long grow = rects[i].unite(rects[j]).area() - rects[i].area() - rects[j].area();
+      if (best < 0 || grow < best) best = grow, bi = i, bj = j;
+    }
+  return {bi, bj};
+}
+}  // namespace
+
 void Compositor::add_dirty(IRect r) {
   r = r.intersect(view_);
   if (r.empty()) return;
@@ -454,13 +468,7 @@ void Compositor::add_dirty(IRect r) {
   }
   dirty_.push_back(r);
   while (dirty_.size() > kMaxDirty) {
-    std::size_t bi = 0, bj = 1;
-    long long best = -1;
-    for (std::size_t i = 0; i < dirty_.size(); ++i)
-      for (std::size_t j = i + 1; j < dirty_.size(); ++j) {
-        long long grow = dirty_[i].unite(dirty_[j]).area() - dirty_[i].area() - dirty_[j].area();
-        if (best < 0 || grow < best) best = grow, bi = i, bj = j;
-      }
+    auto [bi, bj] = cheapest_pair(dirty_);
     IRect u = dirty_[bi].unite(dirty_[bj]);
     dirty_.erase(dirty_.begin() + static_cast<long>(bj));
     dirty_.erase(dirty_.begin() + static_cast<long>(bi));
@@ -685,13 +693,7 @@ std::vector<IRect> coverage(const Image& ci, const IRect& box) {
   for (const IRect& r : runs) done.push_back(r);
   // Too many: join the pairs that waste least until few are left.
   while (done.size() > kMaxRects) {
-    std::size_t bi = 0, bj = 1;
-    long long best = -1;
-    for (std::size_t i = 0; i < done.size(); ++i)
-      for (std::size_t j = i + 1; j < done.size(); ++j) {
-        long long grow = done[i].unite(done[j]).area() - done[i].area() - done[j].area();
-        if (best < 0 || grow < best) best = grow, bi = i, bj = j;
-      }
+    auto [bi, bj] = cheapest_pair(done);
     done[bi] = done[bi].unite(done[bj]);
     done.erase(done.begin() + static_cast<long>(bj));
   }
