@@ -3,10 +3,10 @@
 #include <cmath>
 #include <string>
 
+#include "circle/can_start.h"
 #include "circle/circle_game.h"
 #include "shell/board_view.h"
-#include "numbers/cell.h"
-#include "shell/can_start.h"
+#include "shell/round_cell.h"
 #include "shell/scene_kit.h"
 #include "shell/score_manager.h"
 

@@ -1,8 +1,8 @@
 #include "numbers/numbers_scene.h"
 
-#include "shell/board_view.h"
-#include "numbers/cell.h"
 #include "numbers/numbers_game.h"
+#include "shell/board_view.h"
+#include "shell/round_cell.h"
 #include "shell/scene_kit.h"
 #include "shell/score_manager.h"
 
