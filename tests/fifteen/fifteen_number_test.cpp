@@ -161,6 +161,29 @@ TEST_F(FifteenNumberTest, AFlyingTileTouchedAgainStaysOnItsWay) {
   EXPECT_EQ(log::count("Click4"), 1u);
 }
 
+TEST(FifteenNumberQuickTouches, TheNextTileTakesATouchWhileTheLastOneStillFlies) {
+  // At 4-5 touches a second the last tile is still flying, shrunk to nothing, when the next
+  // touch comes; it must not stand in the way.
+  for (std::uint64_t seed : {3, 7, 11, 19})
+    for (int frames_per_touch : {12, 13, 15}) {
+      SCOPED_TRACE("seed " + std::to_string(seed) + ", a touch every " + std::to_string(frames_per_touch) + " frames");
+      Harness h({.seed = seed});
+      h.start_at("15");
+      FifteenNumber* g = FifteenNumber::instance;
+      ASSERT_TRUE(h.click("Start"));
+      h.step(30);
+      auto moves = fifteen_test::solve(fifteen_test::read_board(g->a_sr, g->m_toWin));
+      ASSERT_TRUE(moves.has_value());
+      log::clear();
+      const std::size_t touches = std::min<std::size_t>(moves->size(), 24);
+      for (std::size_t i = 0; i < touches; ++i) {
+        h.tap(g->m_toWin.at(static_cast<std::size_t>((*moves)[i])).xy());
+        h.step(frames_per_touch - 2);
+        ASSERT_EQ(log::count("Click4"), i + 1) << "touch " << i + 1 << " on cell " << (*moves)[i] << " was lost";
+      }
+    }
+}
+
 TEST_F(FifteenNumberTest, TheClockCountsWholeSecondsAndDropsTheRest) {
   start_round();
   h.step(55);
