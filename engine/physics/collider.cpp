@@ -85,4 +85,19 @@ void SphereCollider::world_box(Vec3& min, Vec3& max) const {
   max = {c.x + r, c.y + r, c.z + r};
 }
 
+bool overlap(const Collider& a, const Collider& b) {
+  auto* sa = dynamic_cast<const SphereCollider*>(&a);
+  auto* sb = dynamic_cast<const SphereCollider*>(&b);
+  if (sa && sb) {
+    Vec3 d = sa->world_center() - sb->world_center();
+    float r = sa->world_radius() + sb->world_radius();
+    return d.x * d.x + d.y * d.y + d.z * d.z < r * r;
+  }
+  Vec3 amin, amax, bmin, bmax;
+  a.world_box(amin, amax);
+  b.world_box(bmin, bmax);
+  return amin.x < bmax.x && bmin.x < amax.x && amin.y < bmax.y && bmin.y < amax.y && amin.z <= bmax.z &&
+         bmin.z <= amax.z;
+}
+
 }  // namespace engine
