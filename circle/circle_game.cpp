@@ -16,7 +16,6 @@ using namespace engine;
 
 namespace {
 
-
 int draw_int(int a, int b) { return random::range(a, b); }
 
 }  // namespace

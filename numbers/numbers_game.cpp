@@ -14,7 +14,6 @@ using namespace engine;
 
 namespace {
 
-
 int draw_int(int a, int b) { return random::range(a, b); }
 
 std::string place_of(const C_Cell& cell) {
