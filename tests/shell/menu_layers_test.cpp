@@ -7,22 +7,12 @@
 #include <vector>
 
 #include "shell/start_main.h"
+#include "tests/support/drawn.h"
 #include "tests/support/harness.h"
 
 using namespace engine;
 
 namespace {
-
-Rect bounds(const DrawItem& d) {
-  float x0 = d.quad[0].x, y0 = d.quad[0].y, x1 = x0, y1 = y0;
-  for (const Vertex& v : d.quad) {
-    x0 = std::min(x0, v.x);
-    y0 = std::min(y0, v.y);
-    x1 = std::max(x1, v.x);
-    y1 = std::max(y1, v.y);
-  }
-  return {x0, y0, x1 - x0, y1 - y0};
-}
 
 bool intersects(const Rect& a, const Rect& b) {
   return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
@@ -97,7 +87,7 @@ TEST(MenuLayers, TextsAndButtonsLieOverTheOrnamentsAndTheRecordsHeadingClearsIts
       ASSERT_LT(label, items.size());
       for (std::size_t p = 0; p < items.size(); ++p)
         if (items[p].label == "rounded_rect" && items[p].kind == DrawKind::Sprite &&
-            covers(bounds(items[p]), bounds(items[label])))
+            covers(drawn_bounds(items[p]), drawn_bounds(items[label])))
           on_top.push_back(p);
     }
     ASSERT_GE(on_top.size(), 12u);
@@ -105,7 +95,7 @@ TEST(MenuLayers, TextsAndButtonsLieOverTheOrnamentsAndTheRecordsHeadingClearsIts
       const std::size_t o = index_of(items, ornament);
       ASSERT_LT(o, items.size());
       for (std::size_t t : on_top) {
-        if (intersects(bounds(items[o]), bounds(items[t]))) {
+        if (intersects(drawn_bounds(items[o]), drawn_bounds(items[t]))) {
           EXPECT_GT(t, o) << items[t].label << " is drawn under " << ornament;
         }
       }
@@ -117,14 +107,14 @@ TEST(MenuLayers, TextsAndButtonsLieOverTheOrnamentsAndTheRecordsHeadingClearsIts
     bool backed = false;
     // The frame's clear middle covers everything and hides nothing.
     for (std::size_t b = stars + 1; b < score; ++b)
-      backed = backed || (items[b].label != "Frame" && covers(bounds(items[b]), bounds(items[score])) &&
+      backed = backed || (items[b].label != "Frame" && covers(drawn_bounds(items[b]), drawn_bounds(items[score])) &&
                           items[b].color.a >= 0.6f);
     EXPECT_TRUE(backed) << "nothing between the stars and the total score covers its text";
 
     // The line under the panel's header runs clear of the heading's letters.
     const std::size_t panel = index_of(items, "leaderboard_panel"), heading = index_of(items, "Your records");
     ASSERT_LT(heading, items.size());
-    const Rect p = bounds(items[panel]), t = bounds(items[heading]);
+    const Rect p = drawn_bounds(items[panel]), t = drawn_bounds(items[heading]);
     const float line_y = p.y + line * p.h;
     EXPECT_TRUE(line_y < t.y || line_y > t.y + t.h)
         << "the header line at " << line_y << " runs through the heading, " << t.y << " to " << t.y + t.h;
