@@ -112,7 +112,7 @@ class Game {
 
  private:
   void apply_pending_load();
-  void build_scene(const SceneEntry& entry);
+  void build_scene(const SceneEntry& entry, bool keep_everything);
   std::unique_ptr<Scene> make_scene(const SceneEntry* entry);
   void draw();
 
