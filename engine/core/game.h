@@ -41,7 +41,8 @@ class Game {
   Game& operator=(const Game&) = delete;
   ~Game();
 
-  // The running game; the runtime and the game's services reach it from anywhere.
+  // The running game; game code reaches it from anywhere. Inside the engine, pieces are handed
+  // what they need (a component reaches its scene through its object).
   static Game& get();
   static bool exists();
 
