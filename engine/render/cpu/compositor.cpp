@@ -11,6 +11,10 @@ namespace {
 
 // Resampled copies kept for redrawing; beyond this, items are resampled each time they are drawn.
 constexpr std::size_t kCopyBudget = 16u << 20;
+// Decoded pictures at least this big are let go once drawn only from kept copies for
+// this many frames.
+constexpr std::size_t kReleaseBytes = 256u << 10;
+constexpr int kReleaseAfterFrames = 30;
 // Frames the lowest changing item must stay the same before the layers below it are kept.
 constexpr int kSteadyFrames = 8;
 
@@ -332,8 +336,25 @@ void Compositor::drop_copies() {
 
 void Compositor::forget_unused() {
   // Every item on screen marks its copy as used, drawn this frame or not.
-  for (const Rec& r : shown_)
-    if (r.picture) copies_[Key{r.id, r.q}].frame = frame_;
+  for (const Rec& r : shown_) {
+    if (!r.picture) continue;
+    Copy& c = copies_[Key{r.id, r.q}];
+    c.frame = frame_;
+    if (r.picture->seen_frame != frame_) {
+      r.picture->seen_frame = frame_;
+      r.picture->all_copied = true;
+    }
+    if (!c.image) r.picture->all_copied = false;
+  }
+  // A big picture whose every use on screen is drawn from a kept copy needs its own
+  // pixels only when one of them moves; they are read again then.
+  for (const Rec& r : shown_) {
+    CpuPicture* p = r.picture;
+    if (!p || p->seen_frame != frame_) continue;
+    p->seen_frame = 0;  // once per picture
+    p->idle_frames = p->all_copied ? p->idle_frames + 1 : 0;
+    if (p->idle_frames >= kReleaseAfterFrames && p->bytes() >= kReleaseBytes) p->release();
+  }
   for (auto it = copies_.begin(); it != copies_.end();) {
     if (it->second.frame != frame_) {
       if (it->second.image) {
@@ -428,7 +449,15 @@ void Compositor::draw_item(const Rec& rec, const pixman_box32_t& clip) {
     pixman_image_unref(solid);
     return;
   }
-  pixman_image_t* src = rec.picture->image();
+  // A kept copy needs nothing of the picture itself.
+  if (auto it = copies_.find(Key{rec.id, rec.q}); it != copies_.end() && it->second.image) {
+    composite_tinted(it->second.image, it->second.box.x1, it->second.box.y1, clip, rec.color);
+    return;
+  }
+  int shrink = 1;
+  if (Mapping full(rec.q, rec.picture->width(), rec.picture->height()); full.ok)
+    shrink = rec.picture->shrink_for(std::max(std::hypot(full.a, full.d), std::hypot(full.b, full.e)));
+  pixman_image_t* src = rec.picture->image(shrink);
   if (!src) return;
   Mapping m(rec.q, pixman_image_get_width(src), pixman_image_get_height(src));
   if (!m.ok) return;

@@ -19,8 +19,12 @@ class CpuPicture {
   CpuPicture& operator=(const CpuPicture&) = delete;
 
   // The pixels (a8r8g8b8, or x8r8g8b8 when every pixel is opaque), or null when they
-  // cannot be read; the reason is logged once.
-  pixman_image_t* image();
+  // cannot be read; the reason is logged once. `shrink` (a power of two) is how many
+  // times smaller than the picture they may be: a big picture shown only small is kept
+  // small. Pixels kept smaller than asked for are read again.
+  pixman_image_t* image(int shrink = 1);
+  // How much smaller than the picture a use showing `texels_per_pixel` may keep it.
+  int shrink_for(double texels_per_pixel) const;
   // Lets go of the pixels of a picture that can be read again; true if it did.
   bool release();
   bool decoded() const { return image_ != nullptr; }
@@ -36,12 +40,13 @@ class CpuPicture {
   bool all_copied = false;
 
  private:
-  bool take(SDL_Surface* s);
+  bool take(SDL_Surface* s, int shrink);
 
   std::uint64_t id_;
   int w_ = 0, h_ = 0;
   SurfaceSource source_;
   pixman_image_t* image_ = nullptr;
+  int shrink_ = 1;  // of the pixels held
   bool failed_ = false;
 };
 
