@@ -142,7 +142,7 @@ void coverage(pixman_image_t* img, int ox, int oy, pixman_region32_t* out) {
 Compositor::Copy::~Copy() { pixman_region32_fini(&cover); }
 
 bool Compositor::Rec::same(const Rec& o) const {
-  if (id != o.id || color != o.color) return false;
+  if (id != o.id || color != o.color || ready != o.ready) return false;
   return std::memcmp(q.data(), o.q.data(), sizeof q) == 0;
 }
 
@@ -189,6 +189,8 @@ const pixman_region32_t& Compositor::draw(pixman_image_t* target, const DrawList
       r.picture = static_cast<CpuPicture*>(item.texture->native.get());
       if (!r.picture) continue;  // a picture that failed to load draws nothing
       r.id = r.picture->id();
+      // A picture that arrives from its reader changes the frame where it shows.
+      r.ready = r.picture->ready();
     }
     r.q = item.quad;
     for (Vertex& v : r.q) {

@@ -32,7 +32,7 @@ CpuRenderer::~CpuRenderer() {
 void CpuRenderer::output_size(int& w, int& h) const { SDL_GetWindowSizeInPixels(window_, &w, &h); }
 
 std::shared_ptr<void> CpuRenderer::make_picture(int w, int h, SurfaceSource source) {
-  return std::shared_ptr<void>(new cpu::CpuPicture(w, h, std::move(source)), destroy_picture);
+  return std::shared_ptr<void>(new cpu::CpuPicture(w, h, std::move(source), worker_), destroy_picture);
 }
 
 std::shared_ptr<void> CpuRenderer::make_picture(SDL_Surface* pixels) {
