@@ -10,7 +10,7 @@ namespace engine::cpu {
 namespace {
 
 // Resampled copies kept for redrawing; beyond this, items are resampled each time they are drawn.
-constexpr std::size_t kCopyBudget = 16u << 20;
+constexpr std::size_t kCopyBudget = 8u << 20;
 // Decoded pictures at least this big are let go once drawn only from kept copies for
 // this many frames.
 constexpr std::size_t kReleaseBytes = 256u << 10;

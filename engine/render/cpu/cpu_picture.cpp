@@ -103,7 +103,6 @@ void read_into(const SurfaceSource& source, int shrink, Out& out) {
 
 CpuPicture::CpuPicture(int w, int h, SurfaceSource source, std::shared_ptr<DecodeWorker> worker)
     : id_(next_id++), w_(w), h_(h), source_(std::move(source)), worker_(std::move(worker)) {
-  if (worker_ && bytes() < kShrinkBytes) start(1);
 }
 
 CpuPicture::CpuPicture(SDL_Surface* pixels) : id_(next_id++) {

@@ -16,8 +16,9 @@ namespace engine::cpu {
 
 class CpuPicture {
  public:
-  // Read by `source` on `worker`: a small picture from now on, a big one once its first
-  // use tells how small it may be kept. Without a worker, read when first asked for.
+  // Read by `source` on `worker` once first asked for (then its use tells how small it
+  // may be kept, and a scene's pictures that never show cost nothing); without a
+  // worker, read there and then.
   CpuPicture(int w, int h, SurfaceSource source, std::shared_ptr<DecodeWorker> worker = nullptr);
   // Pixels at hand (the surface stays the caller's).
   explicit CpuPicture(SDL_Surface* pixels);
