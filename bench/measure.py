@@ -165,8 +165,9 @@ def measure_first_frame(binary: str, display: str, runs: int) -> dict:
                 failures.append("the screen was not flat before the start")
                 continue
             run = GameRun(binary, display, ["--quit-after", "1"])
+            # One look takes about 2 ms; the short sleep leaves the X server room to serve the game.
             while probe.flat() and run.proc.poll() is None and time.monotonic() - run.t0 < 30:
-                time.sleep(0.001)
+                time.sleep(0.0005)
             shown = time.monotonic() - run.t0
             run.wait(60)
             if run.proc.returncode == 0 and shown < 30:
@@ -227,12 +228,13 @@ def measure_frames(binary: str, display: str, renderer: str) -> dict:
     """Gaps between the starts of successive frames over the whole tour (after the first second,
     which the start-up figure covers), and the peak memory of that run."""
     geo = Geometry(*WINDOW)
-    script = os.path.join(tempfile.mkdtemp(prefix="mq-bench-tour-"), "tour.script")
-    seconds = tour_script(script, geo)
-    run = GameRun(binary, display, ["--trace", "--renderer", renderer, "--window", "%dx%d" % WINDOW,
-                                    "--script", script, "--quit-after", f"{seconds:g}"],
-                  env_extra={"MINDQUARRY_FRAME_TIMES": "1"})
-    run.wait(seconds + 60)
+    with tempfile.TemporaryDirectory(prefix="mq-bench-tour-") as tmp:
+        script = os.path.join(tmp, "tour.script")
+        seconds = tour_script(script, geo)
+        run = GameRun(binary, display, ["--trace", "--renderer", renderer, "--window", "%dx%d" % WINDOW,
+                                        "--script", script, "--quit-after", f"{seconds:g}"],
+                      env_extra={"MINDQUARRY_FRAME_TIMES": "1"})
+        run.wait(seconds + 60)
     starts = [float(m.group(1)) for _, text in run.lines if (m := FRAME_RE.match(text))]
     gaps = [(b - a, a) for a, b in zip(starts, starts[1:]) if a >= 1000.0]
     loads = [text.split("load scene", 1)[1].strip() for _, text in run.lines if "trace load scene" in text]
