@@ -165,6 +165,7 @@ Compositor::Compositor() { pixman_region32_init(&damage_); }
 
 Compositor::~Compositor() {
   drop_copies();
+  if (tinted_.image) pixman_image_unref(tinted_.image);
   if (base_) pixman_image_unref(base_);
   pixman_region32_fini(&damage_);
 }
@@ -459,6 +460,31 @@ void Compositor::composite_tinted(pixman_image_t* pixels, int px, int py, const 
   pixman_image_unref(one);
 }
 
+pixman_image_t* Compositor::tinted_source(const Rec& rec, pixman_image_t* src) {
+  // One coloured copy of a picture, for an item that keeps its colour while it moves.
+  const std::uint32_t rgb = rec.color & 0x00FFFFFFu;
+  if (tinted_.image && tinted_.id == rec.id && tinted_.rgb == rgb && tinted_.src == src &&
+      pixman_image_get_width(tinted_.image) == pixman_image_get_width(src) &&
+      pixman_image_get_height(tinted_.image) == pixman_image_get_height(src))
+    return tinted_.image;
+  if (tinted_.image) pixman_image_unref(tinted_.image);
+  tinted_ = {};
+  const int w = pixman_image_get_width(src), h = pixman_image_get_height(src);
+  pixman_image_t* out = pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, nullptr, 0);
+  if (!out) return nullptr;
+  pixman_image_composite32(PIXMAN_OP_SRC, src, nullptr, out, 0, 0, 0, 0, 0, 0, w, h);
+  pixman_color_t white{0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
+  pixman_color_t tint = premultiplied(rgb | 0xFF000000u);
+  pixman_image_t* one = pixman_image_create_solid_fill(&white);
+  pixman_image_t* by = pixman_image_create_solid_fill(&tint);
+  pixman_image_set_component_alpha(by, 1);
+  pixman_image_composite32(PIXMAN_OP_IN_REVERSE, one, by, out, 0, 0, 0, 0, 0, 0, w, h);
+  pixman_image_unref(by);
+  pixman_image_unref(one);
+  tinted_ = {out, rec.id, rgb, src};
+  return out;
+}
+
 void Compositor::draw_item(const Rec& rec, const pixman_box32_t& clip) {
   const int w = clip.x2 - clip.x1, h = clip.y2 - clip.y1;
   if (!rec.picture) {
@@ -482,6 +508,7 @@ void Compositor::draw_item(const Rec& rec, const pixman_box32_t& clip) {
   if (!src) return;
   Mapping m(rec.q, pixman_image_get_width(src), pixman_image_get_height(src));
   if (!m.ok) return;
+  bool rec_color_white = false;
   if (m.one_to_one() && axis_aligned(rec.q)) {
     // Texel (0, 0) sits at target pixel (-c, -f).
     composite_tinted(src, static_cast<int>(std::lround(-m.c)), static_cast<int>(std::lround(-m.f)), clip, rec.color);
@@ -491,13 +518,19 @@ void Compositor::draw_item(const Rec& rec, const pixman_box32_t& clip) {
     composite_tinted(copy->image, copy->box.x1, copy->box.y1, clip, rec.color);
     return;
   }
-  if (axis_aligned(rec.q) && (rec.color & 0x00FFFFFFu) == 0x00FFFFFFu) {
+  if (axis_aligned(rec.q) && (rec.color & 0x00FFFFFFu) != 0x00FFFFFFu)
+    if (pixman_image_t* tinted = tinted_source(rec, src)) {
+      // A moving coloured item: its picture coloured once, then drawn as a faded one.
+      src = tinted;
+      rec_color_white = true;
+    }
+  if (axis_aligned(rec.q) && (rec_color_white || (rec.color & 0x00FFFFFFu) == 0x00FFFFFFu)) {
     // A moving item only faded: filtered straight onto the target in one pass.
     pixman_transform_t t = m.transform(0, 0);
     pixman_image_set_transform(src, &t);
     pixman_image_set_filter(src, PIXMAN_FILTER_BILINEAR, nullptr, 0);
     pixman_image_set_repeat(src, PIXMAN_REPEAT_PAD);
-    composite_tinted(src, 0, 0, clip, rec.color);
+    composite_tinted(src, 0, 0, clip, rec.color | 0x00FFFFFFu);
     pixman_image_set_transform(src, nullptr);
     pixman_image_set_repeat(src, PIXMAN_REPEAT_NONE);
     return;
