@@ -88,21 +88,25 @@ TEST(C_UI, CountsDownFromFiveToOneAndNeverShowsZero) {
 TEST(C_UI, TheTimeBarDrainsWithTheSpeed) {
   struct Case {
     float speed;
-    double play_seconds;
-    bool lost;
+    double lasts;  // seconds of play until the bar is empty; 0: never
   };
-  const Case cases[] = {{1, 150, false}, {2, 99, false}, {2, 101, true}, {0, 400, false}, {1, 201, true}};
+  const Case cases[] = {{1, 200}, {2, 100}, {0, 0}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.speed) + " for " + std::to_string(c.play_seconds));
+    SCOPED_TRACE(c.speed);
     PairScene s;
     s.buttons().f_SetSpeed(c.speed);
     s.start();
     ASSERT_TRUE(s.h.step_until([&] { return s.ui().m_isTTLStart; }, 10));
     s.h.step_seconds(10);
     EXPECT_NEAR(s.bar(), 1 - 0.005 * c.speed * 10, 0.002);
-    s.h.step_seconds(c.play_seconds - 10);
-    EXPECT_EQ(log_lines("lose"), c.lost ? 1 : 0);
-    EXPECT_EQ(s.h.times_played("phrases 7"), c.lost ? 1 : 0);
+    // The long wait in coarse frames: the bar drains by the frame's delta whatever its size.
+    s.h.game().time().set_fixed_step(0.1f);
+    double until = c.lasts > 0 ? c.lasts : 300;
+    s.h.step_seconds(until - 10 - 1);
+    EXPECT_EQ(log_lines("lose"), 0);
+    s.h.step_seconds(2);
+    EXPECT_EQ(log_lines("lose"), c.lasts > 0 ? 1 : 0);
+    EXPECT_EQ(s.h.times_played("phrases 7"), c.lasts > 0 ? 1 : 0);
   }
 }
 
