@@ -20,13 +20,13 @@ void BM_MenuOpeningFrame(benchmark::State& state) {
   cfg.fixed_step = 1.0f / 60.0f;
   Game game(backend, make_scene_list(), cfg);
   game.boot(0);
-  game.load_scene(1);
+  game.load_scene(scenes::kMenu);
   game.frame();
   int frames = 0;
   for (auto _ : state) {
     if (frames == kOpeningFrames) {
       state.PauseTiming();
-      game.load_scene(1);
+      game.load_scene(scenes::kMenu);
       game.frame();
       frames = 0;
       state.ResumeTiming();

@@ -5,18 +5,16 @@
 
 #include "ads/ad_manager.h"
 #include "ads/analytics_manager.h"
+#include "circle/can_start.h"
 #include "circle/circle_rules.h"
-#include "numbers/cell.h"
-#include "shell/can_start.h"
+#include "shell/round_cell.h"
+#include "shell/scenes.h"
 #include "shell/score_manager.h"
 #include "shell/sound.h"
 
 using namespace engine;
 
 namespace {
-
-constexpr int kMenuScene = 1;
-
 
 int draw_int(int a, int b) { return random::range(a, b); }
 
@@ -57,7 +55,7 @@ void C_Game4::Back() {
   play_effect(12);
   GoogleAdManager::ShowInterStitialByStep();
   log::info("1222");
-  Game::get().load_scene(kMenuScene);
+  Game::get().load_scene(scenes::kMenu);
 }
 
 void C_Game4::f_SetText() {
@@ -122,7 +120,7 @@ void C_Game4::f_Click() {
   Input& in = input();
   if (in.back_down()) {
     play_effect(2);
-    Game::get().load_scene(kMenuScene);
+    Game::get().load_scene(scenes::kMenu);
     return;
   }
   if (in.pointer_down()) f_GetItem();

@@ -3,10 +3,10 @@
 #include <cmath>
 #include <string>
 
+#include "circle/can_start.h"
 #include "circle/circle_game.h"
-#include "shell/board_view.h"
-#include "numbers/cell.h"
-#include "shell/can_start.h"
+#include "shell/board_scene.h"
+#include "shell/round_cell.h"
 #include "shell/scene_kit.h"
 #include "shell/score_manager.h"
 
@@ -91,17 +91,10 @@ Vec2 cell_position(int index) {
 }  // namespace circle
 
 void build_circle_scene() {
-  Camera& cam = kit::camera(6.4f);
-  BoardView& view = cam.object().add<BoardView>();
-  view.camera = &cam;
   float half = board_half() + 0.15f;
-  view.board = {-half, kBoardCentreY - half, 2 * half, 2 * half};
-  view.top_band = kTopBand;
-  view.bottom_band = kBottomBand;
-  view.fit();
-  kit::backdrop(cam);
-
-  C_Game4& game = create_object("Game").add<C_Game4>();
+  BoardScene scene(
+      {.board = {-half, kBoardCentreY - half, 2 * half, 2 * half}, .top_band = kTopBand, .bottom_band = kBottomBand});
+  C_Game4& game = scene.controller<C_Game4>();
 
   // The fixed board: cells named 1 to 16, numbered from their names.
   SceneObject& board = create_object("Board");
@@ -121,19 +114,12 @@ void build_circle_scene() {
     game.ml_Cell.push_back(&cell);
   }
 
-  SceneObject& blocker = create_object("Blocker");
-  blocker.transform.local_position = {0, kBoardCentreY, -5};
-  BoxCollider& block = blocker.add<BoxCollider>();
-  block.set_size({60, 60, 0.2f});
-  game.m_Block = &block;
+  game.m_Block = &scene.blocker({0, kBoardCentreY}, {60, 60});
 
   build_intro(game, board);
 
-  SceneObject& ui = kit::canvas();
-  Text& step = kit::text(ui, "Step", "Step : 0", {0.5f, 1}, {0, -75}, {480, 90}, 54);
-  step.bold = true;
-  step.color = kit::kCyan;
-  step.object().set_active(false);
+  SceneObject& ui = scene.ui();
+  Text& step = scene.step_label("Step : 0");
   game.m_StepText = &step;
   game.step = &step;
 
@@ -150,11 +136,6 @@ void build_circle_scene() {
   start.add_listener([&game] { game.f_StartBut(); });
   game.startBut = &start;
 
-  game.scoreManager = &ScoreManager::create(ui, ScoreManagerDef{.y_move = 80, .scorecount = 1, .font_size = 60});
-  RectTransform& popup = *game.scoreManager->scoreTextTransform;
-  popup.anchor_min = popup.anchor_max = {0.5f, 0};
-  popup.anchored_position = {0, 120};
-
-  Image& back = kit::image(ui, "Back", "sprites/ui/back.png", {0, 1}, {75, -75}, {100, 100});
-  back.object().add<Button>().add_listener([&game] { game.Back(); });
+  game.scoreManager = &scene.score_popup_under_board({.y_move = 80, .scorecount = 1, .font_size = 60}, 120);
+  scene.back_button([&game] { game.Back(); });
 }

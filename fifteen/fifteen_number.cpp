@@ -5,6 +5,7 @@
 
 #include "ads/ad_manager.h"
 #include "fifteen/board_split.h"
+#include "shell/scenes.h"
 #include "shell/score_manager.h"
 #include "shell/sound.h"
 
@@ -105,7 +106,7 @@ void FifteenNumber::Emty() {
 void FifteenNumber::f_Click() {
   if (input().back_down()) {
     play_effect(2);
-    Game::get().load_scene("Main");
+    Game::get().load_scene(scenes::kMenu);
   }
   if (!input().pointer_down()) return;
   m_ray = Game::get().physics().pointer_ray();
@@ -198,7 +199,7 @@ void FifteenNumber::f_Time() {
 void FifteenNumber::Back() {
   GoogleAdManager::ShowInterStitialByStep();
   play_effect(12);
-  Game::get().load_scene(1);
+  Game::get().load_scene(scenes::kMenu);
 }
 
 int FifteenNumber::f_GetKey(std::string_view key) {

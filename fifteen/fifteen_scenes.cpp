@@ -7,6 +7,7 @@
 #include "fifteen/picture_game.h"
 #include "shell/board_view.h"
 #include "shell/scene_kit.h"
+#include "shell/scenes.h"
 #include "shell/score_manager.h"
 #include "shell/sound.h"
 
@@ -20,7 +21,7 @@ namespace {
 void back_to_menu() {
   GoogleAdManager::ShowInterStitialByStep();
   play_effect(12);
-  Game::get().load_scene(1);
+  Game::get().load_scene(scenes::kMenu);
 }
 
 // Frames the picture board: the slicing lays it out for a camera on the origin, centred on

@@ -4,6 +4,7 @@
 
 #include "ads/analytics_manager.h"
 #include "fifteen/board_split.h"
+#include "shell/scenes.h"
 
 using namespace engine;
 
@@ -40,7 +41,7 @@ void C_Game::Emty() {
 }
 
 void C_Game::f_Click() {
-  if (input().back_down()) Game::get().load_scene("Main");
+  if (input().back_down()) Game::get().load_scene(scenes::kMenu);
   if (!input().pointer_down()) return;
   m_ray = Game::get().physics().pointer_ray();
   m_RaycastHit = {};

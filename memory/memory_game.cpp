@@ -5,6 +5,7 @@
 #include "ads/ad_manager.h"
 #include "memory/memory_cell.h"
 #include "memory/memory_task.h"
+#include "shell/scenes.h"
 #include "shell/score_manager.h"
 #include "shell/sound.h"
 
@@ -18,7 +19,6 @@ constexpr float kSecondsPerPicture = 1;
 constexpr float kPauseAfterRight = 1;
 constexpr float kPauseAfterWrong = 2;
 constexpr float kBackDelay = 0.3f;
-constexpr int kMenuScene = 1;
 }  // namespace
 
 C_MainGame2::~C_MainGame2() {
@@ -71,7 +71,7 @@ void C_MainGame2::f_Click() {
   if (input().back_down()) {
     // Leaving must not depend on the sound: without a sound component the key still goes back.
     play_effect(2);
-    Game::get().load_scene(kMenuScene);
+    Game::get().load_scene(scenes::kMenu);
   }
   if (input().pointer_down()) f_GetItem();
 }
@@ -118,4 +118,4 @@ void C_MainGame2::Back() {
   invoke(&C_MainGame2::InvokeLoad, kBackDelay, "InvokeLoad");
 }
 
-void C_MainGame2::InvokeLoad() { Game::get().load_scene(kMenuScene); }
+void C_MainGame2::InvokeLoad() { Game::get().load_scene(scenes::kMenu); }

@@ -6,7 +6,7 @@
 #include "memory/memory_cell.h"
 #include "memory/memory_game.h"
 #include "memory/memory_task.h"
-#include "shell/board_view.h"
+#include "shell/board_scene.h"
 #include "shell/scene_kit.h"
 #include "shell/score_manager.h"
 #include "shell/sound.h"
@@ -48,13 +48,10 @@ Vec2 cell_position(int id) {
 }  // namespace memory
 
 void build_memory_scene() {
-  Camera& cam = kit::camera(kHalfHeight);
   // The whole board and task window stay in view: a window narrower than the portrait shape
   // shows more height instead of cutting the board's sides.
-  cam.object().add<BoardView>().board = {-kHalfWidth, -kHalfHeight, 2 * kHalfWidth, 2 * kHalfHeight};
-  kit::backdrop(cam);
-
-  C_MainGame2& game = create_object("Game").add<C_MainGame2>();
+  BoardScene scene({.board = {-kHalfWidth, -kHalfHeight, 2 * kHalfWidth, 2 * kHalfHeight}});
+  C_MainGame2& game = scene.controller<C_MainGame2>();
   for (int id = 0; id < memory::kCellCount; ++id)
     game.ml_Sprite.push_back(
         assets::sprite("sprites/memory/pic_" + std::to_string(id) + ".png", kSpritePixels / kPictureSize));
@@ -98,16 +95,11 @@ void build_memory_scene() {
 
   // The blocker lies between the camera and the cells; until the first task has been shown
   // the cells stay blocked.
-  SceneObject& blocker = create_object("Blocker");
-  blocker.transform.local_position = {0, kBoardCentreY, -5};
-  BoxCollider& block = blocker.add<BoxCollider>();
-  block.set_size({3 * kCellPitch + 0.4f, 3 * kCellPitch + 0.4f, 0.2f});
-  game.m_Block = &block;
+  game.m_Block = &scene.blocker({0, kBoardCentreY}, {3 * kCellPitch + 0.4f, 3 * kCellPitch + 0.4f});
 
-  SceneObject& ui = kit::canvas();
-  game.scoreManager = &ScoreManager::create(ui, ScoreManagerDef{.y_move = 100, .scorecount = 1, .position = {0, -580}});
+  game.scoreManager = &scene.score_popup({.y_move = 100, .scorecount = 1, .position = {0, -580}});
 
-  Button& start = kit::button(ui, "Start", "Start", {0.5f, 0}, {0, 130}, {380, 120}, nullptr);
+  Button& start = kit::button(scene.ui(), "Start", "Start", {0.5f, 0}, {0, 130}, {380, 120}, nullptr);
   SceneObject* start_object = &start.object();
   start.add_listener([&game, start_object] {
     // Once the first task is under way the game starts every later task itself.
@@ -115,6 +107,5 @@ void build_memory_scene() {
     game.f_StartGame();
   });
 
-  Image& back = kit::image(ui, "Back", "sprites/ui/back.png", {0, 1}, {75, -75}, {100, 100});
-  back.object().add<Button>().add_listener([&game] { game.Back(); });
+  scene.back_button([&game] { game.Back(); });
 }

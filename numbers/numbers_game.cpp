@@ -4,17 +4,15 @@
 #include <cstdio>
 
 #include "ads/ad_manager.h"
-#include "numbers/cell.h"
 #include "numbers/numbers_rules.h"
+#include "shell/round_cell.h"
+#include "shell/scenes.h"
 #include "shell/score_manager.h"
 #include "shell/sound.h"
 
 using namespace engine;
 
 namespace {
-
-constexpr int kMenuScene = 1;
-
 
 int draw_int(int a, int b) { return random::range(a, b); }
 
@@ -44,7 +42,7 @@ void C_Game3::update() { f_Click(); }
 void C_Game3::Back() {
   play_effect(12);
   GoogleAdManager::ShowInterStitialByStep();
-  Game::get().load_scene(kMenuScene);
+  Game::get().load_scene(scenes::kMenu);
 }
 
 void C_Game3::f_StartGame() {
@@ -78,7 +76,7 @@ void C_Game3::f_Click() {
   Input& in = input();
   if (in.back_down()) {
     play_effect(2);
-    Game::get().load_scene(kMenuScene);
+    Game::get().load_scene(scenes::kMenu);
     return;
   }
   if (!in.pointer_down()) return;

@@ -1,8 +1,8 @@
 #include "numbers/numbers_scene.h"
 
-#include "shell/board_view.h"
-#include "numbers/cell.h"
 #include "numbers/numbers_game.h"
+#include "shell/board_scene.h"
+#include "shell/round_cell.h"
 #include "shell/scene_kit.h"
 #include "shell/score_manager.h"
 
@@ -53,27 +53,14 @@ Rect board_range() {
 }  // namespace numbers
 
 void build_numbers_scene() {
-  Camera& cam = kit::camera(6.4f);
-  BoardView& view = cam.object().add<BoardView>();
-  view.camera = &cam;
-  view.board = numbers::board_range();
-  view.top_band = kTopBand;
-  view.bottom_band = kBottomBand;
-  view.fit();
-  kit::backdrop(cam);
-
-  C_Game3& game = create_object("Game").add<C_Game3>();
+  BoardScene scene({.board = numbers::board_range(), .top_band = kTopBand, .bottom_band = kBottomBand});
+  C_Game3& game = scene.controller<C_Game3>();
   game.itempref = [](SceneObject* parent) -> SceneObject& { return make_cell(parent); };
 
   // The blocker stands between the camera and every place a cell can be.
-  SceneObject& blocker = create_object("Blocker");
-  Vec2 mid = numbers::board_range().center();
-  blocker.transform.local_position = {mid.x, mid.y, -5};
-  BoxCollider& block = blocker.add<BoxCollider>();
-  block.set_size({60, 60, 0.2f});
-  game.m_Block = &block;
+  game.m_Block = &scene.blocker(numbers::board_range().center(), {60, 60});
 
-  SceneObject& ui = kit::canvas();
+  SceneObject& ui = scene.ui();
   // The prompt and its two lines of rules go away together at the first touch.
   Text& start = kit::text(ui, "Start Text", "Touch to start", {0.5f, 0.5f}, {0, -60}, {700, 80}, 58);
   start.bold = true;
@@ -82,18 +69,8 @@ void build_numbers_scene() {
   kit::text(start.object(), "Rule 2", "then touch them, smallest first.", {0.5f, 0.5f}, {0, 135}, {780, 70}, 44);
   game.m_TextStart = &start;
 
-  Text& step = kit::text(ui, "Step", "Curent Step :0", {0.5f, 1}, {0, -75}, {480, 90}, 54);
-  step.bold = true;
-  step.color = kit::kCyan;
-  step.object().set_active(false);
-  game.m_Count = &step;
+  game.m_Count = &scene.step_label("Curent Step :0");
 
-  game.scoreManager = &ScoreManager::create(ui, ScoreManagerDef{.y_move = 80, .scorecount = 1, .font_size = 60});
-  // The pop-up rises in the band under the board, whatever the window's height.
-  RectTransform& popup = *game.scoreManager->scoreTextTransform;
-  popup.anchor_min = popup.anchor_max = {0.5f, 0};
-  popup.anchored_position = {0, 70};
-
-  Image& back = kit::image(ui, "Back", "sprites/ui/back.png", {0, 1}, {75, -75}, {100, 100});
-  back.object().add<Button>().add_listener([&game] { game.Back(); });
+  game.scoreManager = &scene.score_popup_under_board({.y_move = 80, .scorecount = 1, .font_size = 60}, 70);
+  scene.back_button([&game] { game.Back(); });
 }

@@ -1,5 +1,5 @@
 #pragma once
-// Scene "Number" (build index 6): the ordered numbers game.
+// Scene "Number": the ordered numbers game.
 #include "engine/core/math.h"
 
 void build_numbers_scene();

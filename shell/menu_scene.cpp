@@ -13,6 +13,7 @@
 #include "shell/main_menu.h"
 #include "shell/particles_work.h"
 #include "shell/scene_kit.h"
+#include "shell/scenes.h"
 #include "shell/start_main.h"
 #include "shell/wheel.h"
 
@@ -188,7 +189,7 @@ void build_menu_scene() {
                                          &bar, {0.1f, 0.15f, 0.32f, 0.85f});
     plate.object().transform.local_scale = {7.3f / 1.3f, 1, 1};
 
-    SceneObject& medal = create_object("7", &bar);
+    SceneObject& medal = create_object(std::to_string(scenes::kPictureFifteen), &bar);
     medal.tag = "Levels";
     medal.transform.local_position = {-0.65f, 0, -0.1f};
     medal.add<SphereCollider>().radius = 0.6f;

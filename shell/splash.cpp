@@ -1,10 +1,12 @@
 #include "shell/splash.h"
 
+#include "shell/scenes.h"
+
 using namespace engine;
 
 void C_Start::start() { start_routine(c_Start(), "c_Start"); }
 
-void C_Start::f_Next() { Game::get().load_scene(1); }
+void C_Start::f_Next() { Game::get().load_scene(scenes::kMenu); }
 
 Routine C_Start::c_Start() {
   float time = 0;
@@ -16,5 +18,5 @@ Routine C_Start::c_Start() {
     co_await next_frame();
   } while (time < 2.0f);
   co_await seconds(3.0f);
-  Game::get().load_scene(1);
+  Game::get().load_scene(scenes::kMenu);
 }

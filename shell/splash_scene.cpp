@@ -2,9 +2,9 @@
 
 #include "ads/ad_manager.h"
 #include "shell/base_view.h"
-#include "shell/can_start.h"
 #include "shell/fade.h"
 #include "shell/scene_kit.h"
+#include "shell/scenes.h"
 #include "shell/sound.h"
 #include "shell/splash.h"
 #include "shell/start_main.h"
@@ -43,7 +43,7 @@ class PlaceholderController : public Component {
       return;
     }
     if (def.back_key_sound && C_Sound::Instance) play_effect(2);
-    Game::get().load_scene(1);
+    Game::get().load_scene(scenes::kMenu);
   }
 };
 }  // namespace
@@ -57,6 +57,6 @@ void build_placeholder_scene(const PlaceholderDef& def) {
   if (!def.is_menu)
     kit::button(ui, "Back", "Back", {0.5f, 0}, {0, 160}, {360, 120}, [] {
       play_effect(12);
-      Game::get().load_scene(1);
+      Game::get().load_scene(scenes::kMenu);
     });
 }

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "ads/ad_manager.h"
+#include "circle/can_start.h"
 #include "circle/circle_rules.h"
 #include "circle/circle_scene.h"
-#include "numbers/cell.h"
-#include "shell/can_start.h"
+#include "shell/round_cell.h"
 #include "shell/score_manager.h"
 #include "tests/support/harness.h"
 

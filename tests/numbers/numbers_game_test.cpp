@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "ads/ad_manager.h"
-#include "numbers/cell.h"
+#include "shell/round_cell.h"
 #include "numbers/numbers_rules.h"
 #include "numbers/numbers_scene.h"
 #include "shell/score_manager.h"

@@ -5,6 +5,7 @@
 
 #include "ads/ad_manager.h"
 #include "ads/analytics_manager.h"
+#include "shell/scenes.h"
 #include "tests/support/harness.h"
 
 using namespace engine;
@@ -58,7 +59,7 @@ TEST(GoogleAdManager, ASecondManagerRemovesItselfAndTheFirstKeepsItsCounter) {
   EXPECT_EQ(log::count("You have duplicate Google Managers AD in your scene!"), 1u);
   EXPECT_EQ(h.find("Second manager"), nullptr);
   EXPECT_EQ(GoogleAdManager::instance, first);
-  h.game().load_scene(2);
+  h.game().load_scene(scenes::kFifteen);
   h.step();
   EXPECT_EQ(GoogleAdManager::instance, first);
   EXPECT_EQ(first->currentStep, 1);

@@ -2,6 +2,7 @@
 
 #include "shell/score_manager.h"
 #include "shell/scene_kit.h"
+#include "shell/scenes.h"
 #include "tests/support/harness.h"
 
 using namespace engine;
@@ -78,7 +79,7 @@ TEST_F(ScoreManagerTest, LeavingTheSceneMidPopupKeepsEveryPointEarned) {
   h.step_seconds(0.3);
   score->ShowText(1);
   h.back();
-  h.game().load_scene(1);
+  h.game().load_scene(scenes::kMenu);
   h.step();
   EXPECT_EQ(h.scene(), 1);
   EXPECT_EQ(total(), 12);

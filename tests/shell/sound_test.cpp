@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "shell/can_start.h"
+#include "shell/scenes.h"
 #include "shell/sound.h"
 #include "tests/support/harness.h"
 
@@ -68,7 +68,7 @@ TEST(C_Sound, ASecondSoundComponentTakesOverPlaybackAndBothLive) {
   second.load_default_clips();
   EXPECT_EQ(C_Sound::Instance, &second);
   h.step_seconds(0.1);
-  h.game().load_scene(2);
+  h.game().load_scene(scenes::kFifteen);
   h.step();
   EXPECT_FALSE(first->destroyed());
   EXPECT_FALSE(second.destroyed());
@@ -81,23 +81,4 @@ TEST(C_Sound, AMissingClipIsSilentWithLengthZeroAndLogged) {
   EXPECT_FLOAT_EQ(c->length, 0);
   EXPECT_TRUE(log::contains("missing sound"));
   play_at_camera(c);
-}
-
-TEST(C_CanStart, FlagIsSetOnceAndItsTwoSoundsPlay) {
-  Harness h;
-  h.start_at("Main");
-  C_CanStart& cs = create_object("Intro").add<C_CanStart>();
-  cs.blick = assets::clip("sounds/blick.wav");
-  cs.blickLine = assets::clip("sounds/blick_line.wav");
-  EXPECT_EQ(C_CanStart::Instance, &cs);
-  EXPECT_FALSE(cs.camStart);
-  cs.f_CanStart();
-  cs.f_CanStart();
-  EXPECT_TRUE(cs.camStart);
-  h.backend().clear_played();
-  cs.f_PlaySound();
-  cs.f_PlayLineSound();
-  ASSERT_EQ(h.played().size(), 2u);
-  EXPECT_EQ(h.played()[0].name, "blick");
-  EXPECT_EQ(h.played()[1].name, "blick_line");
 }

@@ -6,6 +6,7 @@
 
 #include "shell/button_type.h"
 #include "shell/leaderboard.h"
+#include "shell/scenes.h"
 #include "shell/start_main.h"
 #include "tests/support/harness.h"
 
@@ -160,7 +161,7 @@ TEST_F(StartMainMenu, LeaderboardShowsTheStoredFiguresAndFadesInBeforeTouches) {
   h.settings().set_int("score", 120);
   h.settings().set_int("time", 65);
   h.settings().set_float(LeaderboardFigures::kPairTotalKey, 33);
-  h.game().load_scene(1);
+  h.game().load_scene(scenes::kMenu);
   h.step(2);
   ctl = C_StartMain::Instance;
   finish_opening();

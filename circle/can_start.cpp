@@ -1,4 +1,4 @@
-#include "shell/can_start.h"
+#include "circle/can_start.h"
 
 #include "shell/sound.h"
 

@@ -2,11 +2,12 @@
 // C_Cell: the round board cell of the numbers and circle games: its looks, the circle that
 // covers its number, the flags the games set on it, and the jump away from an overlapping cell.
 #include "engine/engine.h"
+#include "shell/scenes.h"
 
 class C_Cell : public engine::Component {
  public:
-  // The overlap rule belongs to the numbers game's scene, known by its build index.
-  static constexpr int kNumbersScene = 6;
+  // The overlap rule belongs to the numbers game's scene.
+  static constexpr int kNumbersScene = scenes::kNumbers;
 
   int m_IDl = 0;
   engine::TextLabel* m_Count = nullptr;

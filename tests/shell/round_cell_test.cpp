@@ -1,4 +1,4 @@
-#include "numbers/cell.h"
+#include "shell/round_cell.h"
 
 #include <gtest/gtest.h>
 
