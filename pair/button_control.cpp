@@ -1,7 +1,7 @@
 #include "pair/button_control.h"
 
 #include "ads/ad_manager.h"
-#include "app/scene_list.h"
+#include "shell/scenes.h"
 #include "pair/init_game.h"
 #include "pair/pair_control.h"
 #include "pair/pair_rules.h"

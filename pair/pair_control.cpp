@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "ads/analytics_manager.h"
-#include "app/scene_list.h"
+#include "shell/scenes.h"
 #include "pair/game_item.h"
 #include "pair/init_game.h"
 #include "pair/pair_ui.h"

@@ -9,7 +9,7 @@
 #include "pair/pair_control.h"
 #include "pair/pair_rules.h"
 #include "pair/pair_ui.h"
-#include "shell/board_view.h"
+#include "shell/board_scene.h"
 #include "shell/effects.h"
 #include "shell/particles_work.h"
 #include "shell/scene_kit.h"
@@ -234,20 +234,12 @@ void build_round_panel(SceneObject& ui, C_GameControl1& control, C_UI& hud) {
 }  // namespace
 
 void build_pair_scene() {
-  Camera& cam = kit::camera(6.4f);
-  BoardView& view = cam.object().add<BoardView>();
-  view.camera = &cam;
-  view.board = kBoardRange;
-  view.top_band = kTopBand;
-  view.bottom_band = kBottomBand;
-  view.fit();
-  kit::backdrop(cam);
-
-  create_object("Effects").add<C_Effects>();
-  SceneObject& game = create_object("Game");
-  C_GameControl1& control = game.add<C_GameControl1>();
+  BoardScene scene({.board = kBoardRange, .top_band = kTopBand, .bottom_band = kBottomBand});
+  C_GameControl1& control = scene.controller<C_GameControl1>();
+  SceneObject& game = control.object();
   C_ButtonControll& buttons = game.add<C_ButtonControll>();
   C_UI& hud = game.add<C_UI>();
+  game.add<C_Effects>();
 
   C_InitGame& board = game.add<C_InitGame>();
   SceneObject& parent = create_object("Board");
@@ -258,7 +250,7 @@ void build_pair_scene() {
     board.ml_ItemsPicture.push_back(
         assets::sprite("sprites/pair/pic_" + std::to_string(i) + ".png", 128 / kPictureSize));
 
-  SceneObject& ui = kit::canvas();
+  SceneObject& ui = scene.ui();
   Text& points = caption(ui, "Points", "You Points : 0", {0, 0}, {560, 70}, 46, kit::kCyan);
   points.object().get<RectTransform>()->place({0.5f, 1}, {40, -75}, {560, 70});
   hud.Points = &points;
@@ -274,12 +266,7 @@ void build_pair_scene() {
   lose.object().get<RectTransform>()->scale = {0, 1};
   hud.m_Lose = &lose;
 
-  control.scoreManager = &ScoreManager::create(ui, ScoreManagerDef{.y_move = 80, .scorecount = 1, .font_size = 60});
-  RectTransform& popup = *control.scoreManager->scoreTextTransform;
-  popup.anchor_min = popup.anchor_max = {0.5f, 0.5f};
-  popup.anchored_position = {0, -120};
-
-  Image& back = kit::image(ui, "Back", "sprites/ui/back.png", {0, 1}, {75, -75}, {100, 100});
+  control.scoreManager = &scene.score_popup({.y_move = 80, .scorecount = 1, .position = {0, -120}, .font_size = 60});
   C_ButtonControll* b = &buttons;
-  back.object().add<Button>().add_listener([b] { b->f_BackToMenu(); });
+  scene.back_button([b] { b->f_BackToMenu(); });
 }

@@ -15,6 +15,7 @@
 #include "pair/pair_control.h"
 #include "pair/pair_rules.h"
 #include "pair/pair_ui.h"
+#include "shell/scenes.h"
 #include "tests/support/harness.h"
 
 // Analytics events as the scene sends them.

@@ -214,7 +214,7 @@ TEST(C_GameControl1, TheBackKeyLeavesWithoutAnAdvertAndTheBackButtonWithOne) {
     int steps = s.ad_steps();
     s.h.back();
     s.h.step();
-    EXPECT_EQ(s.h.scene(), 1);
+    EXPECT_EQ(s.h.scene(), scenes::kMenu);
     EXPECT_EQ(s.ad_steps(), steps);
     EXPECT_EQ(s.h.times_played("effects 12"), 0);
   }
@@ -225,7 +225,7 @@ TEST(C_GameControl1, TheBackKeyLeavesWithoutAnAdvertAndTheBackButtonWithOne) {
     int shown = log_lines("SHOW INTER");
     ASSERT_TRUE(s.h.click("Back"));
     s.h.step();
-    EXPECT_EQ(s.h.scene(), 1);
+    EXPECT_EQ(s.h.scene(), scenes::kMenu);
     EXPECT_EQ(log_lines("SHOW INTER"), shown + 1);
     EXPECT_EQ(s.h.times_played("effects 12"), 1);
   }
@@ -236,7 +236,7 @@ TEST(C_GameControl1, TheBackKeyLeavesWithoutAnAdvertAndTheBackButtonWithOne) {
     s.touch(0);
     s.h.back();
     s.h.step();
-    EXPECT_EQ(s.h.scene(), 1);
+    EXPECT_EQ(s.h.scene(), scenes::kMenu);
   }
 }
 
