@@ -188,9 +188,9 @@ void FifteenNumber::f_SetLastTime() {
 
 void FifteenNumber::f_Time() {
   m_time += delta_time();
-  if (m_time >= 1.0f) {
-    // The part above a whole second is dropped, not carried.
-    m_time = 0;
+  // The part above a whole second counts toward the next one.
+  while (m_time >= 1.0) {
+    m_time -= 1.0;
     m_time1 += 1;
   }
   if (time) time->text = "TIME :" + whole(m_time1);

@@ -31,7 +31,9 @@ class FifteenNumber : public engine::Component {
   std::vector<engine::Vec3> m_toWin;
   std::vector<engine::Vec3> m_toStart;
   float m_radius = 0;
-  float m_time = 0;
+  // The part of a second gathered toward the next one; double, so that a minute of frames
+  // adds up to a whole minute.
+  double m_time = 0;
   float m_time1 = 0;
   static bool _go;
   // The clock runs while set; `start` is the first-frame hook's name.

@@ -60,4 +60,22 @@ void C_Cell::on_trigger_enter(Collider& other) {
   float x = random::range(-3.0f, 3.0f);
   float y = random::range(-3.3f, 5.0f);
   transform().set_position({x, y, 0});
+  m_Jumped = true;
+}
+
+void C_Cell::update() {
+  if (!m_Jumped) return;
+  m_Jumped = false;
+  // Landing on the very cell it jumped away from starts no new overlap, so no trigger-enter
+  // comes; a cell that lands on another one must still jump again.
+  auto* mine = object().get<BoxCollider>();
+  if (!mine) return;
+  for (SceneObject* o : Game::get().find_all_with_tag("GameItem")) {
+    if (o == &object()) continue;
+    auto* theirs = o->get<BoxCollider>();
+    if (theirs && theirs->is_active_and_enabled() && overlap(*mine, *theirs)) {
+      on_trigger_enter(*theirs);
+      return;
+    }
+  }
 }

@@ -22,6 +22,7 @@ class C_Cell : public engine::Component {
   bool m_canReplace = true;
 
   void start() override;
+  void update() override;
   void on_trigger_enter(engine::Collider& other) override;
 
   C_Cell* f_Getitem() { return this; }
@@ -39,6 +40,8 @@ class C_Cell : public engine::Component {
   engine::SpriteRenderer* renderer();
 
  private:
+  // Set by a jump: the next frame looks where the cell landed.
+  bool m_Jumped = false;
   engine::Routine c_Press();
   void show(const engine::SpritePtr& sprite);
 };

@@ -19,7 +19,11 @@ void BoxCollider::awake() {
 
 bool BoxCollider::raycast(const Ray& ray, float max_distance, float& distance) const {
   // Rays run along the view axis; test the point in the box's own flat space, then the depth.
-  Affine inv = transform().world_matrix().inverse();
+  // A box flattened to nothing across the ray (a world scale of 0 on x or y) is hit nowhere:
+  // its matrix has no inverse, and a zeroed one would put every point on its centre.
+  Affine world = transform().world_matrix();
+  if (world.a * world.d - world.b * world.c == 0) return false;
+  Affine inv = world.inverse();
   Vec3 local = inv.apply(ray.origin);
   Vec3 half = size * 0.5f;
   if (std::fabs(local.x - center.x) > half.x || std::fabs(local.y - center.y) > half.y) return false;
@@ -58,8 +62,12 @@ float SphereCollider::world_radius() const {
 }
 
 bool SphereCollider::raycast(const Ray& ray, float max_distance, float& distance) const {
+  // A sphere squashed to nothing across the ray is drawn as nothing, so it is hit nowhere too.
+  Vec3 s = transform().lossy_scale();
+  if (s.x == 0 || s.y == 0) return false;
   Vec3 c = world_center();
   float r = world_radius();
+  if (r <= 0) return false;
   float dx = ray.origin.x - c.x, dy = ray.origin.y - c.y;
   float d2 = dx * dx + dy * dy;
   if (d2 > r * r) return false;
@@ -75,6 +83,21 @@ void SphereCollider::world_box(Vec3& min, Vec3& max) const {
   float r = world_radius();
   min = {c.x - r, c.y - r, c.z - r};
   max = {c.x + r, c.y + r, c.z + r};
+}
+
+bool overlap(const Collider& a, const Collider& b) {
+  auto* sa = dynamic_cast<const SphereCollider*>(&a);
+  auto* sb = dynamic_cast<const SphereCollider*>(&b);
+  if (sa && sb) {
+    Vec3 d = sa->world_center() - sb->world_center();
+    float r = sa->world_radius() + sb->world_radius();
+    return d.x * d.x + d.y * d.y + d.z * d.z < r * r;
+  }
+  Vec3 amin, amax, bmin, bmax;
+  a.world_box(amin, amax);
+  b.world_box(bmin, bmax);
+  return amin.x < bmax.x && bmin.x < amax.x && amin.y < bmax.y && bmin.y < amax.y && amin.z <= bmax.z &&
+         bmin.z <= amax.z;
 }
 
 }  // namespace engine

@@ -55,4 +55,7 @@ class SphereCollider : public Collider {
   float world_radius() const;
 };
 
+// Whether two colliders cover each other: spheres by their distance, anything else by its bounds.
+bool overlap(const Collider& a, const Collider& b);
+
 }  // namespace engine

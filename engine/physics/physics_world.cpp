@@ -41,21 +41,6 @@ bool PhysicsWorld::pick_pointer(float max_distance, RayHit& hit) const {
 
 namespace {
 
-bool overlap(const Collider& a, const Collider& b) {
-  auto* sa = dynamic_cast<const SphereCollider*>(&a);
-  auto* sb = dynamic_cast<const SphereCollider*>(&b);
-  if (sa && sb) {
-    Vec3 d = sa->world_center() - sb->world_center();
-    float r = sa->world_radius() + sb->world_radius();
-    return d.x * d.x + d.y * d.y + d.z * d.z < r * r;
-  }
-  Vec3 amin, amax, bmin, bmax;
-  a.world_box(amin, amax);
-  b.world_box(bmin, bmax);
-  return amin.x < bmax.x && bmin.x < amax.x && amin.y < bmax.y && bmin.y < amax.y && amin.z <= bmax.z &&
-         bmin.z <= amax.z;
-}
-
 void send(Collider& to, Collider& other) {
   // A copy: a handler may add components.
   std::vector<Component*> comps;

@@ -53,6 +53,39 @@ TEST_F(PhysicsTest, GreatestDistanceLimitsThePick) {
   EXPECT_STREQ(pick({4.4f, 0.4f}), "none");
 }
 
+TEST_F(PhysicsTest, AColliderFlattenedAcrossTheRayIsHitNowhere) {
+  // A flattened collider lies in front of a normal one.
+  struct Case {
+    const char* name;
+    Vec3 scale;
+    float rotation;
+    bool sphere;
+    const char* at_centre;
+  } cases[] = {{"box, no scale", {0, 0, 0}, 0, false, "under"},
+               {"box, no width", {0, 1, 1}, 0, false, "under"},
+               {"box, no height, turned", {1, 0, 1}, 30, false, "under"},
+               {"box, no depth still faces the ray", {1, 1, 0}, 0, false, "flat"},
+               {"sphere, no scale", {0, 0, 0}, 0, true, "under"},
+               {"sphere, no width", {0, 1, 1}, 0, true, "under"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SceneObject& parent = create_object("parent");
+    parent.transform.local_scale = c.scale;
+    parent.transform.local_rotation = c.rotation;
+    SceneObject& flat = create_object("flat");
+    flat.transform.set_parent(&parent.transform, false);
+    if (c.sphere)
+      flat.add<SphereCollider>();
+    else
+      flat.add<BoxCollider>().set_size({1, 1, 0.2f});
+    SceneObject& under = box("under", {0, 0, 1}).object();
+    EXPECT_STREQ(pick({0, 0}), c.at_centre);
+    EXPECT_STREQ(pick({5, -4}), "none");
+    parent.set_active(false);
+    under.set_active(false);
+  }
+}
+
 TEST_F(PhysicsTest, ABoxOnASpriteTakesTheSpritesSize) {
   SceneObject& o = create_object("tile");
   o.transform.local_scale = {2, 2, 1};

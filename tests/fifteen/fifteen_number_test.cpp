@@ -161,23 +161,71 @@ TEST_F(FifteenNumberTest, AFlyingTileTouchedAgainStaysOnItsWay) {
   EXPECT_EQ(log::count("Click4"), 1u);
 }
 
-TEST_F(FifteenNumberTest, TheClockCountsWholeSecondsAndDropsTheRest) {
+TEST(FifteenNumberQuickTouches, TheNextTileTakesATouchWhileTheLastOneStillFlies) {
+  // At 4-5 touches a second the last tile is still flying, shrunk to nothing, when the next
+  // touch comes; it must not stand in the way.
+  for (std::uint64_t seed : {3, 7, 11, 19})
+    for (int frames_per_touch : {12, 13, 15}) {
+      SCOPED_TRACE("seed " + std::to_string(seed) + ", a touch every " + std::to_string(frames_per_touch) + " frames");
+      Harness h({.seed = seed});
+      h.start_at("15");
+      FifteenNumber* g = FifteenNumber::instance;
+      ASSERT_TRUE(h.click("Start"));
+      h.step(30);
+      auto moves = fifteen_test::solve(fifteen_test::read_board(g->a_sr, g->m_toWin));
+      ASSERT_TRUE(moves.has_value());
+      log::clear();
+      const std::size_t touches = std::min<std::size_t>(moves->size(), 24);
+      for (std::size_t i = 0; i < touches; ++i) {
+        h.tap(g->m_toWin.at(static_cast<std::size_t>((*moves)[i])).xy());
+        h.step(frames_per_touch - 2);
+        ASSERT_EQ(log::count("Click4"), i + 1) << "touch " << i + 1 << " on cell " << (*moves)[i] << " was lost";
+      }
+    }
+}
+
+TEST_F(FifteenNumberTest, TheClockCountsWholeSecondsAndCarriesTheRest) {
   start_round();
+  const double started = h.now();
   h.step(55);
   EXPECT_TRUE(h.shows_text("TIME :0"));
   ASSERT_TRUE(h.step_until([&] { return h.shows_text("TIME :1"); }, 1.2));
+  EXPECT_NEAR(h.now() - started, 1.0, 1.5 / 60);
   EXPECT_FLOAT_EQ(game->m_time1, 1);
-  EXPECT_LT(game->m_time, 1.0f / 60 + 1e-6f);
 
-  // A frame that brings the gathered time to 1.4 counts one second and keeps nothing of the 0.4.
-  game->m_time = 1.3f;
+  // A frame that brings the gathered time to 1.4 counts one second and keeps the 0.4.
+  game->m_time = 1.3;
   h.game().time().set_fixed_step(0.1f);
   h.step();
   h.game().time().set_fixed_step(1.0f / 60);
   EXPECT_FLOAT_EQ(game->m_time1, 2);
-  EXPECT_EQ(game->m_time, 0);
+  EXPECT_NEAR(game->m_time, 0.4, 1e-6);
   h.step();
   EXPECT_TRUE(h.shows_text("TIME :2"));
+}
+
+TEST_F(FifteenNumberTest, AMinuteOfFramesShowsSixtySeconds) {
+  start_round();
+  // The frame of the touch on Start already counts.
+  h.step(60 * 60 - 2);
+  EXPECT_TRUE(h.shows_text("TIME :59"));
+  h.step();
+  EXPECT_TRUE(h.shows_text("TIME :60")) << game->m_time1 << " s and " << game->m_time;
+}
+
+TEST_F(FifteenNumberTest, ARoundOfEighteenSecondsAndABitShowsAndStoresEighteen) {
+  start_round();
+  const double started = h.now() - 1.0 / 60;
+  arrange(fifteen_test::one_move_left(14));
+  // With the touch and the last move's flight the round lasts 18.15 s.
+  h.step(1073);
+  move(15);
+  ASSERT_TRUE(won());
+  const double round = h.now() - started;
+  ASSERT_NEAR(round, 18.15, 0.5 / 60);
+  h.step();
+  EXPECT_TRUE(h.shows_text("YOU TIME IS : 18")) << round << " s";
+  EXPECT_EQ(h.settings().get_int("time", -1), 18);
 }
 
 TEST(FifteenNumber, TheStoredTimeKeepsTheLongestWin) {

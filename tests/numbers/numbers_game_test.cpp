@@ -255,6 +255,56 @@ TEST(C_Game3, SwapsTwoCoveredCellsOnlyFromStepEight) {
   }
 }
 
+TEST(C_Game3, NoTwoCellsStayOnEachOtherOverManySeeds) {
+  // Cells that land on each other jump again, however often, until every cell stands alone;
+  // the pair that first overlapped may well land on each other again.
+  auto overlapping = [](const std::vector<C_Cell*>& cells) {
+    std::string pairs;
+    for (std::size_t a = 0; a < cells.size(); ++a)
+      for (std::size_t b = a + 1; b < cells.size(); ++b)
+        if (engine::overlap(*cells[a]->object().get<engine::BoxCollider>(),
+                            *cells[b]->object().get<engine::BoxCollider>()))
+          pairs += " " + std::to_string(cells[a]->m_IDl) + "/" + std::to_string(cells[b]->m_IDl);
+    return pairs;
+  };
+  int tasks = 0;
+  for (std::uint64_t seed = 1; seed <= 50; ++seed) {
+    NumbersScene s(HarnessDef{.seed = seed});
+    s.start();
+    for (int step : {0, 1, 12, 21}) {
+      SCOPED_TRACE("seed " + std::to_string(seed) + ", step " + std::to_string(step));
+      if (step > 1) {
+        s.game().f_DestroyAll();
+        s.h.step();
+        s.game().m_Step = step;
+        s.game().f_CreateTask();
+      }
+      s.wait_for_touching();
+      ++tasks;
+      EXPECT_EQ(overlapping(s.game().m_Cells), "") << "cells still on each other when touching opens";
+      // Touches on each cell's centre open that very cell; the game makes the next task itself.
+      if (step == 0) {
+        s.solve();
+        EXPECT_EQ(s.game().m_Step, 1);
+      }
+    }
+  }
+  EXPECT_EQ(tasks, 200);
+}
+
+TEST(C_Game3, TouchesOnEachCellsCentreSolveTaskAfterTask) {
+  // With seed 6 two cells of the fifth task once stayed on each other and a touch on one
+  // opened the other.
+  NumbersScene s(HarnessDef{.seed = 6});
+  s.start();
+  for (int k = 1; k <= 8; ++k) {
+    SCOPED_TRACE("task " + std::to_string(k));
+    s.wait_for_touching();
+    s.solve();
+    ASSERT_EQ(s.game().m_Step, k);
+  }
+}
+
 TEST(C_Game3, BackKeyAndBackButtonReturnToTheMenu) {
   {
     NumbersScene s;
