@@ -36,7 +36,9 @@ SceneObject& BoardScene::ui() {
 }
 
 Text& BoardScene::step_label(std::string text) {
-  Text& step = kit::text(ui(), "Step", std::move(text), {0.5f, 1}, {0, -75}, {480, 90}, 54);
+  // Wide enough for "Curent Step :" and a three-digit step on one line, and still clear of the
+  // back button.
+  Text& step = kit::text(ui(), "Step", std::move(text), {0.5f, 1}, {0, -75}, {560, 90}, 54);
   step.bold = true;
   step.color = kit::kCyan;
   step.object().set_active(false);
