@@ -3,28 +3,17 @@
 The game tints each shape with its pair's colour; the shapes differ in outline as well, so
 a player who cannot tell the colours apart still tells every pair apart.
 """
-import math
-
 import numpy as np
 
 from draw import (Canvas, cov, sd_circle, sd_rrect, sd_polygon, blur, vgrad,
                   star, regular, union, subtract, CYAN, WHITE, BLACK, NAVY, NAVY_LIGHT)
 from img_base import out
+from img_games import heart_points
 
 # Shapes are designed on a 256 grid and drawn at SIZE pixels, about twice their size on screen.
 DESIGN = 256.0
 SIZE = 128
 CARD_W, CARD_H = 256, 216
-
-
-def heart(cx, cy, s, n=160):
-    pts = []
-    for i in range(n):
-        t = 2 * math.pi * i / n
-        x = 16 * math.sin(t) ** 3
-        y = 13 * math.cos(t) - 5 * math.cos(2 * t) - 2 * math.cos(3 * t) - math.cos(4 * t)
-        pts.append((cx + x * s, cy - y * s))
-    return pts
 
 
 def shape(k, c):
@@ -39,7 +28,7 @@ def shape(k, c):
     if k == 3:   # five-pointed star
         return sd_polygon(c, star(cx, cy + 10, 110, 46))
     if k == 4:   # heart
-        return sd_polygon(c, heart(cx, cy + 8, 6.4))
+        return sd_polygon(c, heart_points(cx, cy + 8, 6.4))
     if k == 5:   # plus
         return union(sd_rrect(c, cx, cy, 100, 34, 10), sd_rrect(c, cx, cy, 34, 100, 10))
     if k == 6:   # crescent moon
