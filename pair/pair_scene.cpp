@@ -30,8 +30,10 @@ constexpr float kTurnLength = 0.3f;
 
 // The largest board ("5x4") with its cards, which the view keeps whole.
 constexpr Rect kBoardRange{-2.85f, -3.05f, 5.7f, 6.1f};
+// The size and speed panel only shows while no board stands, so the board may reach down
+// over it; the band below keeps the score pop-up clear.
 constexpr float kTopBand = 270;
-constexpr float kBottomBand = 480;
+constexpr float kBottomBand = 110;
 
 constexpr std::array<float, 3> kSpeeds{1, 1.5f, 2};
 
