@@ -27,8 +27,8 @@ void C_InitGame::f_StartInit(int x, int y) {
 }
 
 void C_InitGame::f_SetArrayID(int length) {
-  m_countPara = 0;
   m_ArrayID = pair::deal_ids(length, [](int a, int b) { return random::range(a, b); });
+  // The alternating counter ends where the deal left it: 1 after an odd length.
   m_countPara = length > 0 && length % 2 == 1 ? 1 : 0;
   // The deal, for scripted players and for reading a round back from the log.
   std::string line = "deal:";

@@ -8,6 +8,7 @@
 
 #include "engine/engine.h"
 #include "pair/items.h"
+#include "shell/leaderboard.h"
 
 class C_GameItem;
 class ScoreManager;
@@ -15,7 +16,8 @@ class ScoreManager;
 class C_GameControl1 : public engine::Component {
  public:
   static C_GameControl1* Instanse;
-  static constexpr const char* K_ALLPOINTS = "AllPoints";
+  // The menu's records read the same key.
+  static constexpr const char* K_ALLPOINTS = LeaderboardFigures::kPairTotalKey;
 
   C_GameItem* mc_GameItem = nullptr;
   float m_speed = 1;

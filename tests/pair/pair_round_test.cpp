@@ -16,6 +16,7 @@ TEST(C_GameControl1, FirstFrameSendsGamePairSaysItsPhraseAndShowsTheTotalAndRewa
   EXPECT_EQ(s.ui().m_reward->text, "1");
   EXPECT_EQ(s.ui().m_SliderText->text, "3x2");
   EXPECT_EQ(s.items(), 0u);
+  EXPECT_TRUE(s.board().f_isAllGIReady()) << "an empty board has no item that is not ready";
 }
 
 TEST(C_ButtonControll, TheSizeSliderFollowsItsTable) {
@@ -163,6 +164,8 @@ TEST(C_GameControl1, FindingTheBoardAwardsItsItemsAndWinsOneSecondLater) {
     s.h.step_seconds(0.3);
     EXPECT_TRUE(s.h.shows_text("Well done!"));
     ASSERT_TRUE(s.h.step_until([&] { return s.panel_scale(s.control().m_SpeemPanel) == 1; }, 5));
+    EXPECT_NEAR(s.h.now() - found, 1 + 3.5 + 0.2, 0.1) << "the panel is back 3.5 s after the win, folded open";
+    EXPECT_EQ(s.bar(), 1);
     EXPECT_EQ(s.ad_steps(), steps + 1);
     EXPECT_EQ(log_lines("SCORE " + std::to_string(counts[size])), 1) << "the award reaches the total score";
   }
