@@ -189,8 +189,10 @@ void build_size_and_speed_panel(SceneObject& ui, C_GameControl1& control, C_Butt
   caption(p, "Speed Caption", "Speed", {-290, 70}, {160, 60}, 40);
   std::array<Button*, kSpeeds.size()> speed_buttons{};
   for (std::size_t i = 0; i < kSpeeds.size(); ++i) {
-    std::string label = "x" + pair::float_text(kSpeeds[i]);
-    speed_buttons[i] = &kit::button(p, "Speed " + pair::float_text(kSpeeds[i]), label, {0.5f, 0.5f},
+    std::string speed = pair::float_text(kSpeeds[i]);
+    std::string label = "x";
+    label += speed;
+    speed_buttons[i] = &kit::button(p, "Speed " + speed, label, {0.5f, 0.5f},
                                     {-90 + 150 * static_cast<float>(i), 70}, {130, 76}, nullptr);
   }
   light_speed(speed_buttons, 0);
