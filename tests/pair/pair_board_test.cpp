@@ -274,3 +274,22 @@ TEST(C_GameItem, APictureTouchedDuringItsEntryTurnsUpAndLaterStaysUpWhenPicked) 
   s.h.step_seconds(1);
   EXPECT_EQ(s.state(0), "Up");
 }
+
+TEST(C_InitGame, AShortPictureListLeavesThosePicturesPlainAndSaysSo) {
+  PairScene s;
+  s.board().ml_ItemsPicture.resize(2);
+  s.start();
+  ASSERT_TRUE(s.h.step_until([&] { return log_lines("next") >= 6; }, 2));
+  int plain = 0;
+  for (int k = 0; k < 6; ++k)
+    if (s.item(k).m_ID == 2) {
+      EXPECT_EQ(s.item(k).ms_ItemPucture->sprite, nullptr);
+      ++plain;
+    }
+  EXPECT_EQ(plain, 2);
+  EXPECT_EQ(log_lines("C_InitGame: no picture for pair 2"), 2);
+  // The round goes on all the same.
+  s.wait_for_play();
+  s.find(s.pairs());
+  EXPECT_EQ(log_lines("VICTORY"), 1);
+}
