@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <functional>
 #include <string>
 
@@ -43,6 +44,15 @@ class Child {
     std::string got;
     char c;
     while (::read(from_child_, &c, 1) == 1 && c != '\n') got += c;
+    return got;
+  }
+  // Everything the child (and its own children) wrote, up to its end.
+  std::string rest() {
+    std::string got;
+    char buf[4096];
+    ssize_t n;
+    while ((n = ::read(from_child_, buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR))
+      if (n > 0) got.append(buf, static_cast<std::size_t>(n));
     return got;
   }
   void kill9() { ::kill(pid_, SIGKILL); }
