@@ -129,7 +129,10 @@ void Settings::open_file() {
     log::error("settings file " + file.string() + " is not a file; " + kMemoryOnly);
     return;
   }
-  if (!can_write(folder) || (exists && !can_write(file))) {
+  // Through a link, SQLite keeps its log beside the file linked to.
+  fs::path real = fs::weakly_canonical(file, ec);
+  if (ec) real = file;
+  if (!can_write(real.has_parent_path() ? real.parent_path() : folder) || (exists && !can_write(real))) {
     if (!exists) {
       log::error("settings folder " + folder.string() + " is read-only: changes cannot be saved");
       return;

@@ -196,6 +196,8 @@ std::string first(const std::multimap<std::string, std::string>& r, const std::s
 class SettingsDamageTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    log::set_echo(false);
+    log::clear();
     base = fs::temp_directory_path() / ("mq-damage-" + std::to_string(::getpid()));
     fs::remove_all(base);
     fs::create_directories(base);
@@ -318,6 +320,15 @@ TEST_F(SettingsDamageTest, EachDamagedFileIsHandledWithoutLosingWhatCanBeRead) {
              return fs::is_symlink(e.file) && !fs::exists(e.dir / "unplugged") ? std::string()
                                                                                  : std::string("the link was replaced");
            }},
+      {.name = "symlink_to_a_good_store",
+       .prepare =
+           [](Env& e) {
+             fs::create_directories(e.dir / "elsewhere");
+             good_store(e.dir / "elsewhere" / "settings.db");
+             fs::create_symlink(e.dir / "elsewhere" / "settings.db", e.file);
+           },
+       .log = "", .read = 1234, .after = 1300,
+       .kept = [](Env& e) { return fs::is_symlink(e.file) ? std::string() : std::string("the link was replaced"); }},
       {.name = "locked_by_another_program",
        .prepare =
            [](Env& e) {
@@ -359,6 +370,34 @@ TEST_F(SettingsDamageTest, EachDamagedFileIsHandledWithoutLosingWhatCanBeRead) {
        .read = 1234, .after = 1234, .player = true},
   };
   for (const Case& c : cases) check(c);
+}
+
+TEST_F(SettingsDamageTest, AWriteWhileAnotherProgramHoldsTheFileIsStoredAtTheNextChange) {
+  fs::path file = base / "settings.db";
+  good_store(file);
+  Settings s(file);
+  Child locker([&](int ready) {
+    sqlite3* db = nullptr;
+    sqlite3_open(file.c_str(), &db);
+    // An open write transaction holds the file's one writer slot.
+    int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    say(ready, rc == SQLITE_OK ? "locked" : sqlite3_errmsg(db));
+    // Holds the file until it is killed.
+    ::pause();
+    return 0;
+  });
+  ASSERT_EQ(locker.ready(), "locked");
+  s.set_int("score", 1300);
+  EXPECT_EQ(s.unsaved(), 1u);
+  EXPECT_TRUE(log::contains("keeping it in memory and trying again at the next change"));
+  locker.kill9();
+  locker.wait();
+  s.set_int("time", 80);
+  EXPECT_EQ(s.unsaved(), 0u);
+  EXPECT_TRUE(log::contains("nothing was lost"));
+  Settings again(file);
+  EXPECT_EQ(again.get_int("score"), 1300);
+  EXPECT_EQ(again.get_int("time"), 80);
 }
 
 TEST_F(SettingsDamageTest, AFullDiskKeepsTheFileAndStoresTheChangesOnceThereIsRoom) {
