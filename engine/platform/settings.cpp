@@ -133,85 +133,95 @@ void Settings::open_file() {
   fs::path real = fs::weakly_canonical(file, ec);
   if (ec) real = file;
   if (!can_write(real.has_parent_path() ? real.parent_path() : folder) || (exists && !can_write(real))) {
-    if (!exists) {
+    if (exists)
+      open_read_only();
+    else
       log::error("settings folder " + folder.string() + " is read-only: changes cannot be saved");
-      return;
-    }
-    std::string message;
-    int rc = load(Access::ReadOnly, message);
-    if (rc != SQLITE_OK && !is_busy(rc) && !is_damage(rc) && !fs::exists(with_suffix(file, "-wal"), ec))
-      rc = load(Access::Immutable, message);
-    if (rc != SQLITE_OK) {
-      log::error("settings file " + file.string() + " is read-only and cannot be read (" + message + "); " +
-                 kMemoryOnly);
-      close();
-      values_.clear();
-      return;
-    }
-    log::error("settings file " + file.string() + " is read-only: your settings are read, but changes cannot be saved");
     return;
   }
 
   std::string message;
-  int rc = load(Access::ReadWrite, message);
+  int rc = load_waiting(Access::ReadWrite, message);
+  if (rc == SQLITE_OK) {
+    writable_ = write_back_ = true;
+  } else if (is_busy(rc)) {
+    forget();
+    log::error("settings file " + file.string() + " stayed busy (" + message + "); " + kMemoryOnly);
+  } else if (is_damage(rc)) {
+    move_aside(message);
+  } else if (primary(rc) == SQLITE_ERROR) {
+    // A readable database, but not laid out as this game keeps it.
+    forget();
+    log::error("settings file " + file.string() + " holds a table this game does not know (" + message + "); " +
+               kMemoryOnly);
+  } else {
+    // Full disk, an I/O error: the file is fine, it only takes no writes now.
+    open_for_later(message);
+  }
+}
+
+int Settings::load_waiting(Access access, std::string& message) {
+  int rc = load(access, message);
   auto give_up = std::chrono::steady_clock::now() + kBusyWait;
   bool waited = false;
   while (is_busy(rc) && std::chrono::steady_clock::now() < give_up) {
     if (!waited)
-      log::warning("settings file " + file.string() + " is busy (" + message + "); waiting up to " +
+      log::warning("settings file " + file_.string() + " is busy (" + message + "); waiting up to " +
                    std::to_string(kBusyWait.count()) + " s");
     waited = true;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    rc = load(Access::ReadWrite, message);
+    rc = load(access, message);
   }
-  if (rc == SQLITE_OK) {
-    writable_ = write_back_ = true;
-    if (waited) log::info("settings file " + file.string() + " is free again");
-    return;
-  }
-  if (is_busy(rc)) {
-    close();
-    values_.clear();
-    log::error("settings file " + file.string() + " stayed busy (" + message + "); " + kMemoryOnly);
-    return;
-  }
-  if (is_damage(rc)) {
-    move_aside(message);
-    return;
-  }
-  if (primary(rc) == SQLITE_ERROR) {
-    // A readable database, but not laid out as this game keeps it.
-    close();
-    values_.clear();
-    log::error("settings file " + file.string() + " holds a table this game does not know (" + message + "); " +
+  if (waited && rc == SQLITE_OK) log::info("settings file " + file_.string() + " is free again");
+  return rc;
+}
+
+void Settings::open_read_only() {
+  std::string message;
+  std::error_code ec;
+  int rc = load_waiting(Access::ReadOnly, message);
+  // Without a log beside it, the file alone is the whole store.
+  if (rc != SQLITE_OK && !is_busy(rc) && !is_damage(rc) && !fs::exists(with_suffix(file_, "-wal"), ec))
+    rc = load(Access::Immutable, message);
+  if (rc != SQLITE_OK) {
+    forget();
+    log::error("settings file " + file_.string() + " is read-only and cannot be read (" + message + "); " +
                kMemoryOnly);
     return;
   }
-  // Full disk, an I/O error: the file is fine, it only takes no writes now.
-  std::string why = message;
-  rc = load(Access::ReadOnly, message);
+  log::error("settings file " + file_.string() + " is read-only: your settings are read, but changes cannot be saved");
+}
+
+void Settings::open_for_later(const std::string& why) {
+  std::string message;
+  std::error_code ec;
+  int rc = load(Access::ReadOnly, message);
   if (rc != SQLITE_OK && !is_damage(rc)) {
-    auto wal = fs::file_size(with_suffix(file, "-wal"), ec);
+    auto wal = fs::file_size(with_suffix(file_, "-wal"), ec);
     // Reading past the log is only right when the log holds nothing.
     if (ec || wal == 0) rc = load(Access::Immutable, message);
   }
-  if (rc == SQLITE_OK || !fs::exists(file, ec) || fs::file_size(file, ec) == 0) {
-    if (rc != SQLITE_OK) values_.clear();
-    close();
-    write_back_ = true;
-    failing_ = true;
-    log::error("settings file " + file.string() + " cannot be written now (" + why +
-               "); the game goes on in memory and stores its changes when it can");
+  bool nothing_stored = !fs::exists(file_, ec) || fs::file_size(file_, ec) == 0;
+  if (rc != SQLITE_OK && !nothing_stored) {
+    forget();
+    log::error("settings file " + file_.string() + " cannot be opened (" + why + "); " + kMemoryOnly);
     return;
   }
+  if (rc != SQLITE_OK) values_.clear();
+  close();
+  write_back_ = true;
+  failing_ = true;
+  log::error("settings file " + file_.string() + " cannot be written now (" + why +
+             "); the game goes on in memory and stores its changes when it can");
+}
+
+void Settings::forget() {
   close();
   values_.clear();
-  log::error("settings file " + file.string() + " cannot be opened (" + why + "); " + kMemoryOnly);
 }
 
 int Settings::load(Access access, std::string& message) {
-  close();
-  values_.clear();
+  forget();
   int rc;
   if (access == Access::Immutable)
     rc = sqlite3_open_v2(file_uri(file_, "immutable=1").c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
@@ -293,8 +303,7 @@ int Settings::prepare_writes(std::string& message) {
 
 void Settings::move_aside(const std::string& why) {
   std::unordered_map<std::string, Value> salvaged = std::move(values_);
-  close();
-  values_.clear();
+  forget();
   // A unique name: an earlier copy moved aside in the same second is never replaced.
   std::string stamp = utc_stamp();
   // Counting on from the newest copy of this second keeps the names in time order even

@@ -50,6 +50,12 @@ class Settings {
   };
   enum class Access { ReadWrite, ReadOnly, Immutable };
   int load(Access access, std::string& message);
+  // Loads, waiting a while for another program that holds the file.
+  int load_waiting(Access access, std::string& message);
+  void open_read_only();
+  // The file takes no writes now: read what it holds, store changes when it can.
+  void open_for_later(const std::string& why);
+  void forget();
   int prepare_writes(std::string& message);
   void open_file();
   void move_aside(const std::string& why);
