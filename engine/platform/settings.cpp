@@ -2,22 +2,18 @@
 
 #include <fcntl.h>
 #include <sqlite3.h>
-#include <stdio.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cfloat>
 #include <chrono>
 #include <climits>
-#include <cstdlib>
-#include <cstring>
-#include <ctime>
+#include <cstdio>
 #include <system_error>
 #include <thread>
-#include <vector>
 
 #include "engine/core/log.h"
+#include "engine/platform/damaged_copies.h"
 
 namespace engine {
 namespace fs = std::filesystem;
@@ -64,29 +60,6 @@ std::string file_uri(const fs::path& p, const char* options) {
     }
   }
   return uri + "?" + options;
-}
-
-// Renames without ever replacing what is already there.
-bool rename_no_replace(const fs::path& from, const fs::path& to, int& err) {
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
-  err = errno;
-  if (err != EINVAL && err != ENOSYS) return false;
-  // Without the flag: a hard link fails when the name is taken, then the old name goes.
-  if (::link(from.c_str(), to.c_str()) != 0) {
-    err = errno;
-    return false;
-  }
-  ::unlink(from.c_str());
-  return true;
-}
-
-std::string utc_stamp() {
-  std::time_t now = std::time(nullptr);
-  std::tm tm{};
-  gmtime_r(&now, &tm);
-  char buf[32];
-  std::strftime(buf, sizeof buf, "%Y%m%dT%H%M%S", &tm);
-  return buf;
 }
 
 }  // namespace
@@ -304,43 +277,19 @@ int Settings::prepare_writes(std::string& message) {
 void Settings::move_aside(const std::string& why) {
   std::unordered_map<std::string, Value> salvaged = std::move(values_);
   forget();
-  // A unique name: an earlier copy moved aside in the same second is never replaced.
-  std::string stamp = utc_stamp();
-  // Counting on from the newest copy of this second keeps the names in time order even
-  // after older ones were removed.
-  std::string same_second = file_.filename().string() + ".broken-" + stamp + "-";
-  int next = 0;
-  std::error_code ec;
-  for (const auto& e : fs::directory_iterator(file_.has_parent_path() ? file_.parent_path() : fs::path("."), ec)) {
-    std::string name = e.path().filename().string();
-    if (name.rfind(same_second, 0) == 0) next = std::max(next, std::atoi(name.c_str() + same_second.size()) + 1);
-  }
-  fs::path aside;
-  int err = 0;
-  bool moved = false;
-  for (int n = next; n < next + 1000 && !moved; ++n) {
-    char count[8];
-    std::snprintf(count, sizeof count, "%03d", n);
-    aside = with_suffix(file_, ".broken-" + stamp + "-" + count);
-    moved = rename_no_replace(file_, aside, err);
-    if (!moved && err != EEXIST) break;
-  }
-  if (!moved) {
-    log::error("settings file " + file_.string() + " is damaged (" + why + ") and could not be moved aside (" +
-               std::strerror(err) + "); " + kMemoryOnly);
+  std::string error;
+  fs::path aside = damaged_copies::move_aside(file_, error);
+  if (aside.empty()) {
+    log::error("settings file " + file_.string() + " is damaged (" + why + ") and could not be moved aside (" + error +
+               "); " + kMemoryOnly);
     values_ = std::move(salvaged);
     return;
-  }
-  // Its log belongs to the damaged file and must never be replayed into the fresh one.
-  for (const char* side : {"-wal", "-shm"}) {
-    if (!fs::exists(with_suffix(file_, side), ec)) continue;
-    if (!rename_no_replace(with_suffix(file_, side), with_suffix(aside, side), err))
-      fs::remove(with_suffix(file_, side), ec);
   }
   log::error("settings file " + file_.string() + " is damaged (" + why + "); moved to " + aside.string() +
              (salvaged.empty() ? ", starting with empty settings"
                                : ", keeping the " + std::to_string(salvaged.size()) + " value(s) still readable"));
-  prune_broken();
+  for (const fs::path& old : damaged_copies::prune(file_, kKeptBroken))
+    log::info("settings: removed the old damaged copy " + old.string());
   std::string message;
   int rc = load(Access::ReadWrite, message);
   if (rc != SQLITE_OK) {
@@ -356,28 +305,6 @@ void Settings::move_aside(const std::string& why) {
     unsaved_.insert(key);
   }
   flush();
-}
-
-void Settings::prune_broken() {
-  std::string prefix = file_.filename().string() + ".broken-";
-  std::vector<std::string> copies;
-  std::error_code ec;
-  fs::path folder = file_.has_parent_path() ? file_.parent_path() : fs::path(".");
-  for (const auto& e : fs::directory_iterator(folder, ec)) {
-    std::string name = e.path().filename().string();
-    if (name.rfind(prefix, 0) != 0) continue;
-    // A copy's -wal and -shm go with it.
-    for (const char* side : {"-wal", "-shm"})
-      if (name.size() > std::strlen(side) && name.ends_with(side)) name.resize(name.size() - std::strlen(side));
-    copies.push_back(name);
-  }
-  std::sort(copies.begin(), copies.end());
-  copies.erase(std::unique(copies.begin(), copies.end()), copies.end());
-  // Stamps sort by time, so the oldest go first.
-  for (std::size_t i = 0; i + kKeptBroken < copies.size(); ++i) {
-    for (const char* side : {"", "-wal", "-shm"}) fs::remove(folder / (copies[i] + side), ec);
-    log::info("settings: removed the old damaged copy " + (folder / copies[i]).string());
-  }
 }
 
 bool Settings::reopen() {

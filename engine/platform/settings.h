@@ -59,7 +59,6 @@ class Settings {
   int prepare_writes(std::string& message);
   void open_file();
   void move_aside(const std::string& why);
-  void prune_broken();
   bool reopen();
   bool flush();
   void close();
