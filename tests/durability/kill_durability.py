@@ -8,8 +8,8 @@ random moment of its run. After every kill the store must pass `pragma integrity
 its score must never go down, and it must equal the last total the run logged
 ("SCORE N") or the one before (a kill between the log line and the commit).
 
-Before the kills, a second copy started on the folder of a running game must say so and
-exit 0 without touching the store.
+Before the kills, of several copies started at once on one folder only one may play; the
+others must say so and exit 0 without touching the store.
 
     kill_durability.py --binary build/test/mindquarry [--kills 50] [--seed 7] [--keep DIR]
 
@@ -107,25 +107,37 @@ def stored_score(data_dir: str) -> tuple:
     return ([c[0] for c in check], row[0] if row else 0)
 
 
-def second_copy_refused(binary: str, work: str, script: str, seed: int) -> str:
-    """'' when a second copy on a running game's folder says so and exits 0."""
-    folder = os.path.join(work, "two-copies")
-    os.makedirs(folder)
-    with open(os.path.join(work, "first-copy.log"), "w") as err:
-        first = game(binary, folder, script, 1e6, seed, err)
-        try:
-            deadline = time.monotonic() + 30
-            while not os.path.exists(os.path.join(folder, "settings.db")) and time.monotonic() < deadline:
-                time.sleep(0.02)
-            second = subprocess.run([binary, "--headless", "--data-dir", folder, "--quit-after", "1"],
-                                    capture_output=True, text=True, timeout=60)
-        finally:
-            first.kill()
-            first.wait()
-    if second.returncode != 0:
-        return f"second copy exited {second.returncode}: {second.stderr.strip()}"
-    if "already running" not in second.stderr:
-        return f"second copy did not say the game runs: {second.stderr.strip()!r}"
+def copies_at_once(binary: str, folder: str, script: str, seed: int, copies: int = 5) -> str:
+    """'' when, of copies started together on one folder, one plays and the others say so and
+    exit 0, leaving the stored score and the file whole."""
+    _, before = stored_score(folder)
+    logs = [open(os.path.join(folder, f"copy{i}.log"), "w+") for i in range(copies)]
+    procs = [game(binary, folder, script, 1e6, seed, log) for log in logs]
+    try:
+        deadline = time.monotonic() + 60
+        while sum(p.poll() is None for p in procs) > 1 and time.monotonic() < deadline:
+            time.sleep(0.02)
+        running = [p for p in procs if p.poll() is None]
+        ended = [(p.returncode, log) for p, log in zip(procs, logs) if p.poll() is not None]
+    finally:
+        for p in procs:
+            if p.poll() is None:
+                p.kill()
+            p.wait()
+    if len(running) != 1:
+        return f"{len(running)} of {copies} copies kept running"
+    for status, log in ended:
+        log.seek(0)
+        text = log.read()
+        if status != 0 or "already running" not in text:
+            return f"a second copy exited {status} without saying the game runs: {text.strip()[-300:]!r}"
+    for log in logs:
+        log.close()
+    check, after = stored_score(folder)
+    if check != ["ok"] or after < before:
+        return f"the store went from {before} to {after} ({check})"
+    if any(n.startswith("settings.db.broken-") for n in os.listdir(folder)):
+        return "a settings file was moved aside"
     return ""
 
 
@@ -146,12 +158,6 @@ def main() -> int:
     try:
         script, quit_after = learn(args.binary, work, args.seed, args.tasks)
 
-        problem = second_copy_refused(args.binary, work, script, args.seed)
-        if problem:
-            print(f"FAIL  one game per data folder: {problem}")
-            return 1
-        print("ok    a second copy on a running game's folder says so and exits 0")
-
         # How long a whole run takes here sets the range of kill moments.
         full = os.path.join(work, "full")
         os.makedirs(full)
@@ -166,6 +172,12 @@ def main() -> int:
                   f" (see {work}/full.log)")
             return 1
         print(f"ok    an unkilled run earns {earned[-1]} points in {len(earned)} awards, {wall:.2f} s")
+
+        problem = copies_at_once(args.binary, full, script, args.seed)
+        if problem:
+            print(f"FAIL  one game per data folder: {problem}")
+            return 1
+        print("ok    of five copies started at once on one folder, one plays and four say so and exit 0")
 
         data = os.path.join(work, "data")
         os.makedirs(data)
