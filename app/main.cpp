@@ -18,6 +18,7 @@
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/platform/assets.h"
+#include "engine/platform/instance_lock.h"
 
 #ifndef MINDQUARRY_VERSION
 #define MINDQUARRY_VERSION "0"
@@ -57,6 +58,18 @@ int main(int argc, char** argv) {
     steps = std::move(sp.steps);
   }
 
+  // One running game per data folder: two would overwrite each other's points.
+  const std::filesystem::path data_dir = opt.data_dir.empty() ? default_data_dir() : opt.data_dir;
+  engine::InstanceLock lock(data_dir);
+  if (lock.state() == engine::InstanceLock::State::Taken) {
+    std::cerr << "mindquarry: the game is already running on " << data_dir.string();
+    if (lock.holder() > 0) std::cerr << " (process " << lock.holder() << ")";
+    std::cerr << "; not starting a second copy\n";
+    return 0;
+  }
+  if (lock.state() == engine::InstanceLock::State::Unlocked)
+    engine::log::warning("no data folder lock (" + lock.problem() + "); a second copy would not be stopped");
+
   engine::log::set_tracing(opt.trace);
   if (opt.seed)
     engine::random::seed(*opt.seed);
@@ -87,7 +100,7 @@ int main(int argc, char** argv) {
   }
 
   engine::GameConfig config;
-  config.data_dir = opt.data_dir.empty() ? default_data_dir() : opt.data_dir;
+  config.data_dir = data_dir;
   config.language = opt.lang;
   config.fixed_step = opt.fixed_step ? 1.0f / 60.0f : 0.0f;
   engine::Game game(*backend, make_scene_list(), config);

@@ -1,5 +1,7 @@
 #include "shell/score_manager.h"
 
+#include <climits>
+
 #include "shell/scene_kit.h"
 
 using namespace engine;
@@ -16,14 +18,21 @@ void ScoreManager::ShowText(int _score) {
 
 void ScoreManager::SetScore(int _val) {
   Settings& s = Game::get().settings();
-  int total = (s.has_key("score") ? s.get_int("score", 0) : 0) + _val;
+  // Near the limit the total stays at it rather than wrapping to a negative score.
+  int total = saturating_add(s.has_key("score") ? s.get_int("score", 0) : 0, _val);
   log::info("SCORE " + std::to_string(total));
   s.set_int("score", total);
 }
 
+int ScoreManager::points(int _score) const {
+  int p = 0;
+  if (!__builtin_mul_overflow(scorecount, _score, &p)) return p;
+  return (scorecount < 0) != (_score < 0) ? INT_MIN : INT_MAX;
+}
+
 Routine ScoreManager::showScorePanel(int _score) {
   float alpha = 0;
-  scoreText->text = "+ Score " + std::to_string(scorecount * _score) + " point";
+  scoreText->text = "+ Score " + std::to_string(points(_score)) + " point";
   Vec2 vector2Up{scoreTextTransform->anchored_position.x, scoreTextTransform->anchored_position.y + YMove};
   startPos = scoreTextTransform->anchored_position;
   while (!approximately(scoreTextTransform->anchored_position.y, vector2Up.y)) {
@@ -40,7 +49,7 @@ Routine ScoreManager::showScorePanel(int _score) {
   }
   scoreTextTransform->anchored_position = startPos;
   showing_.reset();
-  SetScore(scorecount * _score);
+  SetScore(points(_score));
   if (!queue_.empty()) {
     int next = queue_.front();
     queue_.pop_front();
@@ -51,8 +60,8 @@ Routine ScoreManager::showScorePanel(int _score) {
 
 void ScoreManager::on_destroy() {
   // Leaving the scene must not lose what the player earned: add what is still showing or waiting.
-  if (showing_) SetScore(scorecount * *showing_);
-  for (int s : queue_) SetScore(scorecount * s);
+  if (showing_) SetScore(points(*showing_));
+  for (int s : queue_) SetScore(points(s));
   showing_.reset();
   queue_.clear();
 }

@@ -32,6 +32,8 @@ class ScoreManager : public engine::Component {
 
  private:
   void SetScore(int _val);
+  // scorecount x the score, held at the int limits.
+  int points(int _score) const;
   engine::Routine showScorePanel(int _score);
 
   std::optional<int> showing_;

@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cfloat>
+#include <climits>
 #include <fstream>
+#include <sstream>
 
 #include "engine/core/log.h"
 #include "engine/platform/settings.h"
@@ -86,4 +91,47 @@ TEST_F(SettingsTest, AnUnwritableFolderKeepsSettingsInMemoryForTheRun) {
   EXPECT_FALSE(s.persistent());
   EXPECT_TRUE(log::contains_fragment("; keeping them in memory for this run"));
   EXPECT_FALSE(log::contains_fragment("; moved to "));
+}
+
+TEST_F(SettingsTest, DamagedFilesMovedAsideInOneSecondNeverReplaceEachOtherAndOnlyTheNewestAreKept) {
+  const int starts = Settings::kKeptBroken + 2;
+  for (int i = 0; i < starts; ++i) {
+    std::ofstream(file, std::ios::trunc) << "damaged copy number " << i << " -- not a database, padded to look like one...";
+    Settings s(file);
+    EXPECT_FALSE(s.has_key("score"));
+  }
+  std::vector<std::string> kept;
+  for (auto& e : std::filesystem::directory_iterator(dir)) {
+    if (e.path().filename().string().rfind("settings.db.broken-", 0) != 0) continue;
+    std::ifstream in(e.path());
+    std::stringstream text;
+    text << in.rdbuf();
+    kept.push_back(text.str());
+  }
+  std::sort(kept.begin(), kept.end());
+  ASSERT_EQ(kept.size(), static_cast<std::size_t>(Settings::kKeptBroken));
+  for (int i = 0; i < Settings::kKeptBroken; ++i)
+    EXPECT_NE(kept[i].find("number " + std::to_string(starts - Settings::kKeptBroken + i)), std::string::npos) << kept[i];
+  EXPECT_EQ(log::count("removed the old damaged copy"), 2u);
+}
+
+TEST_F(SettingsTest, StoredValuesBeyondTheirTypesRangeReadAsTheLimit) {
+  { Settings s(file); }
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db,
+                         "INSERT INTO settings VALUES ('big', 0, 9000000000, 0), ('small', 0, -9000000000, 0),"
+                         " ('huge', 1, 0, 1e300), ('tiny', 1, 0, -1e300), ('fine', 0, 2147483647, 0)",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+  Settings s(file);
+  EXPECT_EQ(s.get_int("big"), INT_MAX);
+  EXPECT_EQ(s.get_int("small"), INT_MIN);
+  EXPECT_EQ(s.get_float("huge"), FLT_MAX);
+  EXPECT_EQ(s.get_float("tiny"), -FLT_MAX);
+  EXPECT_EQ(s.get_int("fine"), INT_MAX);
+  EXPECT_EQ(saturating_add(INT_MAX - 5, 10), INT_MAX);
+  EXPECT_EQ(saturating_add(INT_MIN + 5, -10), INT_MIN);
+  EXPECT_EQ(saturating_add(40, 2), 42);
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "shell/score_manager.h"
 #include "shell/scene_kit.h"
 #include "shell/scenes.h"
@@ -85,4 +87,26 @@ TEST_F(ScoreManagerTest, LeavingTheSceneMidPopupKeepsEveryPointEarned) {
   EXPECT_EQ(total(), 12);
   h.restart();
   EXPECT_EQ(h.settings().get_int("score", 0), 12);
+}
+
+TEST_F(ScoreManagerTest, ATotalNearTheLimitStaysThereInsteadOfTurningNegative) {
+  struct Case {
+    const char* name;
+    int stored;
+    int scorecount;
+    int score;
+    int expect_total;
+  };
+  for (Case c : {Case{"sum past the limit", INT_MAX - 3, 2, 5, INT_MAX}, Case{"at the limit", INT_MAX, 1, 1, INT_MAX},
+                 Case{"points past the limit", 10, INT_MAX, 3, INT_MAX}}) {
+    SCOPED_TRACE(c.name);
+    h.settings().set_int("score", c.stored);
+    score->YMove = 0;
+    score->scorecount = c.scorecount;
+    score->ShowText(c.score);
+    ASSERT_TRUE(h.step_until([&] { return score->pending_awards() == 0; }, 1));
+    EXPECT_EQ(total(), c.expect_total);
+    EXPECT_TRUE(log::contains("SCORE " + std::to_string(c.expect_total)));
+  }
+  EXPECT_EQ(score->scoreText->text, "+ Score " + std::to_string(INT_MAX) + " point");
 }
