@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Mindquarry needs to build and play; with --test also
-# those the end-to-end tests and benchmarks need (virtual X display, python3).
+# those the end-to-end tests and benchmarks need (virtual X display, python3, and the
+# desktop-entry and metainfo validators the package tests use).
 # Quiet and quick when everything is already there.
 set -euo pipefail
 
@@ -12,7 +13,7 @@ build_packages=(
   libsqlite3-dev libcurl4-openssl-dev nlohmann-json3-dev libpixman-1-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
 )
-test_packages=(xvfb xauth x11-apps python3 python3-pil)
+test_packages=(xvfb xauth x11-apps python3 python3-pil desktop-file-utils appstream)
 
 want=("${build_packages[@]}")
 for arg in "$@"; do

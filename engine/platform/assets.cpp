@@ -8,6 +8,10 @@
 #include "engine/core/game.h"
 #include "engine/core/log.h"
 
+#ifndef MINDQUARRY_INSTALLED_ASSETS
+#define MINDQUARRY_INSTALLED_ASSETS "../share/mindquarry"
+#endif
+
 namespace engine::assets {
 namespace {
 
@@ -34,9 +38,20 @@ const std::filesystem::path& root() { return state().root; }
 
 std::filesystem::path locate(const std::filesystem::path& program) {
   std::error_code ec;
-  std::filesystem::path dir = std::filesystem::weakly_canonical(program, ec).parent_path();
-  for (const std::filesystem::path& candidate : {dir / "assets", dir / ".." / "share" / "mindquarry" / "assets"})
-    if (std::filesystem::is_directory(candidate / "sounds", ec)) return candidate;
+  // Found on PATH, argv[0] is a bare name; the kernel still knows which file runs.
+  std::filesystem::path exe = program.has_parent_path() ? std::filesystem::weakly_canonical(program, ec)
+                                                        : std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (!ec) {
+    // Relative, so the installed game still finds its files when the whole prefix is moved.
+    std::filesystem::path dir = exe.parent_path();
+    for (const std::filesystem::path& candidate : {dir / "assets", dir / MINDQUARRY_INSTALLED_ASSETS}) {
+      if (std::filesystem::is_directory(candidate / "sounds", ec)) {
+        log::trace("assets from " + candidate.lexically_normal().string());
+        return candidate.lexically_normal();
+      }
+    }
+  }
+  log::trace("assets from " + state().root.string());
   return state().root;
 }
 

@@ -12,7 +12,8 @@ namespace engine::assets {
 
 void set_root(std::filesystem::path root);
 const std::filesystem::path& root();
-// Finds the assets folder next to the program, in the install prefix or in the source tree.
+// Finds the assets folder from the program's own file: the install prefix's share/mindquarry,
+// an assets folder beside it, or else the source tree's.
 std::filesystem::path locate(const std::filesystem::path& program);
 
 // Textures are loaded once and shared; a missing file gives an empty texture.
