@@ -389,12 +389,12 @@ TEST_F(SettingsDamageTest, AWriteWhileAnotherProgramHoldsTheFileIsStoredAtTheNex
   ASSERT_EQ(locker.ready(), "locked");
   s.set_int("score", 1300);
   EXPECT_EQ(s.unsaved(), 1u);
-  EXPECT_TRUE(log::contains("keeping it in memory and trying again at the next change"));
+  EXPECT_TRUE(log::contains_fragment("keeping it in memory and trying again at the next change"));
   locker.kill9();
   locker.wait();
   s.set_int("time", 80);
   EXPECT_EQ(s.unsaved(), 0u);
-  EXPECT_TRUE(log::contains("nothing was lost"));
+  EXPECT_TRUE(log::contains_fragment("nothing was lost"));
   Settings again(file);
   EXPECT_EQ(again.get_int("score"), 1300);
   EXPECT_EQ(again.get_int("time"), 80);

@@ -112,7 +112,7 @@ TEST_F(SettingsTest, DamagedFilesMovedAsideInOneSecondNeverReplaceEachOtherAndOn
   ASSERT_EQ(kept.size(), static_cast<std::size_t>(Settings::kKeptBroken));
   for (int i = 0; i < Settings::kKeptBroken; ++i)
     EXPECT_NE(kept[i].find("number " + std::to_string(starts - Settings::kKeptBroken + i)), std::string::npos) << kept[i];
-  EXPECT_EQ(log::count("removed the old damaged copy"), 2u);
+  EXPECT_EQ(log::count_fragment("removed the old damaged copy"), 2u);
 }
 
 TEST_F(SettingsTest, StoredValuesBeyondTheirTypesRangeReadAsTheLimit) {
