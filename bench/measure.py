@@ -235,14 +235,27 @@ def measure_frames(binary: str, display: str, renderer: str) -> dict:
                                         "--script", script, "--quit-after", f"{seconds:g}"],
                       env_extra={"MINDQUARRY_FRAME_TIMES": "1"})
         run.wait(seconds + 60)
-    starts = [float(m.group(1)) for _, text in run.lines if (m := FRAME_RE.match(text))]
-    gaps = [(b - a, a) for a, b in zip(starts, starts[1:]) if a >= 1000.0]
-    loads = [text.split("load scene", 1)[1].strip() for _, text in run.lines if "trace load scene" in text]
+    # Each frame start is paired with the scene loads logged after it: a load is logged by the
+    # frame that makes the scene; that frame and the next (its first drawing) count for the load.
+    frames, loads_in = [], {}
+    for _, text in run.lines:
+        if m := FRAME_RE.match(text):
+            frames.append(float(m.group(1)))
+        elif "trace load scene" in text and frames:
+            loads_in.setdefault(len(frames) - 1, []).append(text.split("load scene", 1)[1].split()[-1])
+    gaps = [(b - a, i) for i, (a, b) in enumerate(zip(frames, frames[1:])) if a >= 1000.0]
+    load_gaps: dict = {}
+    for i in sorted(loads_in):
+        for name in loads_in[i]:
+            near = [g for g, j in gaps if j in (i, i + 1)]
+            if near:
+                load_gaps.setdefault(name, []).append(max(near))
     out = {"renderer": renderer, "status": run.proc.returncode, "peak_mib": run.peak_rss_kib / 1024.0,
-           "loads": loads, "longest": None, "over": 0, "median": None, "frames": len(starts)}
+           "longest": None, "over": 0, "median": None, "frames": len(frames), "load_gaps": load_gaps,
+           "visited": [n for i in sorted(loads_in) for n in loads_in[i]]}
     if gaps:
         longest = max(gaps)
-        out.update(longest=longest[0], longest_at=longest[1] / 1000.0,
+        out.update(longest=longest[0], longest_at=frames[longest[1]] / 1000.0,
                    over=sum(1 for g, _ in gaps if g > GOAL_LONGEST_FRAME_MS),
                    median=statistics.median(g for g, _ in gaps))
     return out
@@ -331,8 +344,9 @@ def main() -> int:
         row(figure, anim[name], "%", goal, f"of one core, {window(anim[name + '_window'])}")
     row("  X server CPU, menu settled", anim["x_settled"], "%", None, "Xvfb drawing the window; not the game's")
     for f in frames:
+        by_load = ", ".join(f"{name} {min(g):.0f}..{max(g):.0f}" for name, g in f["load_gaps"].items())
         note = (f"{f['frames']} frames, median {f['median']:.1f} ms, {f['over']} over {GOAL_LONGEST_FRAME_MS:g} ms, "
-                f"longest starts {f['longest_at']:.2f} s; scenes {', '.join(f['loads'])}") if f["longest"] else \
+                f"longest starts {f['longest_at']:.2f} s; frames that load a scene (ms): {by_load}") if f["longest"] else \
             f"no frame times; exit status {f['status']}"
         row(f"longest frame, menu -> game -> menu x4, {f['renderer']}", f["longest"], "ms", GOAL_LONGEST_FRAME_MS, note)
         row(f"  peak memory of that run, {f['renderer']}", f["peak_mib"], "MiB", None, "")
