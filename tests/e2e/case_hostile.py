@@ -112,3 +112,30 @@ def hostile_input(ctx: Ctx) -> None:
             ctx.check(not any(l.startswith("ALSA lib") for l in lines), f"{what}: no raw ALSA lines on stderr",
                       err[-800:])
             ctx.check(sum("no sound" in l for l in lines) == 1, f"{what}: one 'no sound' line", err[-800:])
+
+
+@case("damaged_picture_window")
+def damaged_picture_window(ctx: Ctx) -> None:
+    """A puzzle picture whose header is whole but whose pixels are cut off: the window shows the
+    board without the picture, the log names the file, and the reader thread leaks nothing."""
+    import shutil
+
+    # The game finds its assets beside the program: a copy of both, with the picture damaged.
+    here = os.path.dirname(os.path.abspath(__file__))
+    game_dir = ctx.file("game")
+    os.makedirs(game_dir)
+    binary = os.path.join(game_dir, "mindquarry")
+    shutil.copy2(ctx.binary, binary)
+    shutil.copytree(os.path.join(here, "..", "..", "assets"), os.path.join(game_dir, "assets"))
+    picture = os.path.join(game_dir, "assets", "sprites", "fifteen", "picture.png")
+    os.truncate(picture, 200)
+    shot = ctx.file("board.png")
+    ctx.binary = binary
+    run = ctx.run(script=ctx.script([(2.0, f"screenshot {shot}")]), quit_after=3.0, args=["--scene", "Picture"])
+    ctx.check_clean(run)
+    ctx.check(run.returncode == 0, "exit status 0", f"status {run.returncode}")
+    line = f"error: cannot read picture {picture}: Error reading the PNG file."
+    ctx.check(line in run.stderr.splitlines(), f"logs {line!r}", run.tail(30))
+    img = ctx.screenshot(shot, "board without its picture")
+    if img is not None:
+        ctx.check_not_flat(img, "board without its picture")

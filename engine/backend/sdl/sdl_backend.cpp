@@ -83,7 +83,10 @@ SdlBackend::SdlBackend(SdlConfig config) : config_(std::move(config)) {
   IMG_Init(IMG_INIT_PNG);
   img_open_ = true;
   if (!config_.icon.empty())
-    icon_thread_ = std::thread([this, file = config_.icon.string()] { icon_ = IMG_Load(file.c_str()); });
+    icon_thread_ = std::thread([this, file = config_.icon.string()] {
+      icon_ = IMG_Load(file.c_str());
+      SDL_TLSCleanup();  // SDL frees its per-thread data only for threads it made
+    });
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
   SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
   // Touch reaches the game as the mouse pointer.
@@ -322,7 +325,12 @@ TexturePtr SdlBackend::load_texture(const std::filesystem::path& file) {
   if (!renderer_) return nullptr;
   auto decode = [file](std::string& error) {
     SDL_Surface* s = IMG_Load(file.string().c_str());
-    if (!s) error = "cannot read picture " + file.string() + ": " + std::string(IMG_GetError());
+    if (!s) {
+      error = "cannot read picture " + file.string() + ": " + std::string(IMG_GetError());
+      // The reason sat in SDL's per-thread data, which SDL frees only for threads it made;
+      // this runs on the renderer's picture reader.
+      SDL_TLSCleanup();
+    }
     return s;
   };
   auto tex = std::make_shared<Texture>();
