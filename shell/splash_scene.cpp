@@ -4,7 +4,6 @@
 #include "shell/base_view.h"
 #include "shell/fade.h"
 #include "shell/scene_kit.h"
-#include "shell/scenes.h"
 #include "shell/sound.h"
 #include "shell/splash.h"
 #include "shell/start_main.h"
@@ -30,33 +29,4 @@ void build_splash_scene() {
   start.vor = &logo;
   // Slow start, quick middle, gentle arrival at full strength.
   start.manCurve = AnimationCurve{{0, 0, 0, 0}, {0.6f, 0.85f, 1.2f, 1.2f}, {1, 1, 0, 0}};
-}
-
-namespace {
-class PlaceholderController : public Component {
- public:
-  PlaceholderDef def;
-  void update() override {
-    if (!input().back_down()) return;
-    if (def.is_menu) {
-      Game::get().device().quit();
-      return;
-    }
-    if (def.back_key_sound && C_Sound::Instance) play_effect(2);
-    Game::get().load_scene(scenes::kMenu);
-  }
-};
-}  // namespace
-
-void build_placeholder_scene(const PlaceholderDef& def) {
-  Camera& cam = kit::camera();
-  kit::backdrop(cam);
-  create_object("Controller").add<PlaceholderController>().def = def;
-  SceneObject& ui = kit::canvas();
-  kit::text(ui, "Title", def.title, {0.5f, 0.5f}, {0, 120}, {760, 200}, 72).bold = true;
-  if (!def.is_menu)
-    kit::button(ui, "Back", "Back", {0.5f, 0}, {0, 160}, {360, 120}, [] {
-      play_effect(12);
-      Game::get().load_scene(scenes::kMenu);
-    });
 }

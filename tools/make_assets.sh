@@ -2,6 +2,7 @@
 # Regenerates every picture, sound, voice and font file in assets/.
 #
 #   bash tools/make_assets.sh
+#   bash tools/make_assets.sh --check-voices   # only hear the committed voices
 #
 # The build never runs this: its results are committed. The tools it needs
 # (espeak-ng, sox, Pillow and numpy for Debian's own python3, zopflipng and
@@ -23,7 +24,8 @@ DEJAVU=/usr/share/fonts/truetype/dejavu
 
 missing_packages() {
     local need=()
-    command -v espeak-ng >/dev/null 2>&1 || need+=(espeak-ng)
+    command -v text2wave >/dev/null 2>&1 || need+=(festival)
+    [ -d /usr/share/festival/voices/us/cmu_us_slt_arctic_hts ] || need+=(festvox-us-slt-hts)
     command -v sox >/dev/null 2>&1 || need+=(sox)
     command -v zopflipng >/dev/null 2>&1 || need+=(zopfli)
     command -v optipng >/dev/null 2>&1 || need+=(optipng)
@@ -36,6 +38,14 @@ missing_packages() {
     [ -f "$DEJAVU/DejaVuSans.ttf" ] && [ -f "$DEJAVU/DejaVuSans-Bold.ttf" ] || need+=(fonts-dejavu-core)
     echo "${need[@]}"
 }
+
+# A speech recogniser scores the committed voice clips; apart from the rest so
+# that making the assets never needs it.
+case "${1:-}" in
+    --check-voices) exec bash "$helpers/voice_check.sh" "$assets/sounds" ;;
+    "") ;;
+    *) echo "usage: make_assets.sh [--check-voices]" >&2; exit 2 ;;
+esac
 
 packages=$(missing_packages)
 if [ -n "$packages" ]; then

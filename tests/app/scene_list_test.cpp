@@ -21,7 +21,7 @@ constexpr SceneCase kScenes[] = {
     {scenes::kMenu, "Main", "MainMenu"},
     {scenes::kFifteen, "15", "FifteenNumber"},
     {scenes::kMemory, "memories", "Task Frame"},
-    {scenes::kPair, "Para", "Title"},
+    {scenes::kPair, "Para", "Speed Panel"},
     {scenes::kCircle, "circle", "Intro"},
     {scenes::kNumbers, "Number", "Start Text"},
     {scenes::kPictureFifteen, "Picture", "PictureView"},

@@ -14,7 +14,7 @@ TEST(BoardScene, TheBackdropCoversTheViewOfEveryBoardGameOnPortraitAndTallerWind
     const char* name;
     int width, height;
   };
-  for (const char* scene : {"memories", "circle", "Number"}) {
+  for (const char* scene : {"memories", "circle", "Number", "Para"}) {
     for (Shape shape : {Shape{"portrait", 450, 720}, Shape{"tall", 400, 900}, Shape{"phone", 720, 1600}}) {
       SCOPED_TRACE(std::string(scene) + " " + shape.name);
       Harness h({.width = shape.width, .height = shape.height});

@@ -46,6 +46,10 @@ for n in range(1, 17):
     PICTURES["Resources/Numbers/%02d.png" % n] = (256, 256)
 for n in range(9):
     PICTURES["sprites/memory/pic_%d.png" % n] = (256, 256)
+for n in range(10):
+    PICTURES["sprites/pair/pic_%d.png" % n] = (128, 128)
+PICTURES["sprites/pair/face.png"] = (256, 216)
+PICTURES["sprites/pair/back.png"] = (256, 216)
 
 # name -> (shortest, longest) seconds
 SOUNDS = {"sounds/effects/effect_%02d.wav" % i: (0.05, 0.6) for i in range(13)}
@@ -139,6 +143,16 @@ def main():
             for j in range(i + 1, 15):
                 if np.array_equal(tiles[i], tiles[j]):
                     problems.append("number tiles %d and %d are identical" % (i + 1, j + 1))
+
+    # The pair pictures are told apart by outline alone: no two silhouettes may overlap much.
+    shapes = [pics.get("sprites/pair/pic_%d.png" % n) for n in range(10)]
+    if all(s is not None for s in shapes):
+        masks = [s[..., 3] > 128 for s in shapes]
+        for i in range(10):
+            for j in range(i + 1, 10):
+                iou = np.sum(masks[i] & masks[j]) / max(np.sum(masks[i] | masks[j]), 1)
+                if iou > 0.8:
+                    problems.append("pair pictures %d and %d have nearly the same outline (%.2f)" % (i, j, iou))
 
     durations = {}
     for name, span in sorted(SOUNDS.items()):

@@ -5,6 +5,7 @@ import sys
 import img_base
 import img_games
 import img_menu
+import img_pair
 
 # each group of drawings is independent; the largest ones are split out
 JOBS = [
@@ -14,6 +15,7 @@ JOBS = [
     img_games.make_memory,
     img_games.make_cells,
     img_games.make_fifteen_picture,
+    img_pair.build,
 ]
 
 

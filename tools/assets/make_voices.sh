@@ -1,22 +1,26 @@
 #!/usr/bin/env bash
-# Speaks the game's voice clips with espeak-ng and tidies them with sox.
+# Speaks the game's voice clips with Festival's HTS voice and tidies them with sox.
 # Usage: make_voices.sh OUTPUT_SOUNDS_DIR
-# Every clip ends up 22050 Hz, mono, 16-bit PCM, trimmed of silence at both ends
-# and normalised to -1 dBFS.
+# The clips and their words are listed in voices.txt. Every clip ends up
+# 22050 Hz, mono, 16-bit PCM, trimmed of silence at both ends and normalised to
+# -1 dBFS. voice_check.sh tells how well a recogniser understands them.
 set -euo pipefail
 
 out=${1:?usage: make_voices.sh OUTPUT_SOUNDS_DIR}
-mkdir -p "$out/phrases" "$out/names"
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-VOICE=en-us   # clear, neutral English
-SPEED=150     # words per minute, a little slower than the default 175
-PITCH=42      # 0..99, default 50: slightly lower and warmer
+# The US English HTS voice (festvox-us-slt-hts): a recogniser gets about one
+# word in five wrong, against more than one in one for espeak-ng's en-us. Its
+# own pace and pitch are kept: slowed down it is heard worse, not better.
+VOICE='(voice_cmu_us_slt_arctic_hts)'
 
 speak() {  # speak FILE TEXT
-    local target=$1 text=$2 raw="$work/raw.wav"
-    espeak-ng -v "$VOICE" -s "$SPEED" -p "$PITCH" -a 100 -w "$raw" -- "$text"
+    local target=$1 raw="$work/raw.wav"
+    mkdir -p "$(dirname "$target")"
+    printf '%s\n' "$2" >"$work/text.txt"
+    text2wave -eval "$VOICE" -o "$raw" "$work/text.txt"
     # -R: repeatable output; -D: no dither, so a re-run gives the same bytes.
     # gain leaves headroom for the filter; highpass drops rumble; the silence
     # pair trims both ends (the clip is reversed in between); a few ms of fade
@@ -27,22 +31,7 @@ speak() {  # speak FILE TEXT
         reverse fade h 0.004 norm -1
 }
 
-phrases=(
-    "Fifteen puzzle. Put the tiles in order."
-    "Puzzle solved! Well done."
-    "Memory. Repeat the pictures in the same order."
-    "Numbers. Touch the numbers from the smallest."
-    "Circles. Touch the circles that light up."
-    "Pairs. Find every matching pair."
-    "Well done!"
-    "Time is up!"
-)
-names=("Pairs" "Memory" "Circles" "Numbers" "Fifteen")
-
-for i in "${!phrases[@]}"; do
-    speak "$out/phrases/$(printf 'phrase_%02d.wav' "$i")" "${phrases[$i]}"
-done
-for i in "${!names[@]}"; do
-    speak "$out/names/$(printf 'name_%02d.wav' "$i")" "${names[$i]}"
-done
-speak "$out/name.wav" "Mindquarry"
+while IFS=$'\t' read -r name text; do
+    case $name in '' | '#'*) continue ;; esac
+    speak "$out/$name" "$text"
+done <"$here/voices.txt"
