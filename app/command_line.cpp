@@ -1,6 +1,9 @@
 #include "app/command_line.h"
 
+#include <cerrno>
 #include <charconv>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -12,10 +15,12 @@ bool number(const std::string& s, T& out) {
   return ec == std::errc() && p == end;
 }
 
+// "inf", "1e309" and "nan" are not seconds: a run given them would never end.
 bool seconds(const std::string& s, double& out) {
   char* end = nullptr;
+  errno = 0;
   out = std::strtod(s.c_str(), &end);
-  return !s.empty() && end == s.c_str() + s.size() && out >= 0;
+  return !s.empty() && end == s.c_str() + s.size() && errno != ERANGE && std::isfinite(out) && out >= 0;
 }
 
 }  // namespace
@@ -38,6 +43,25 @@ const char* usage() {
          "  --trace                log scene loads, clips played and addresses opened\n";
 }
 
+std::string shown(std::string_view text, std::size_t limit) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (out.size() >= limit) {
+      out += "... (" + std::to_string(text.size()) + " bytes)";
+      break;
+    }
+    auto c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x20 && c < 0x7f) {
+      out += static_cast<char>(c);
+    } else {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02x", c);
+      out += hex;
+    }
+  }
+  return out;
+}
+
 std::filesystem::path default_data_dir() {
   if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::filesystem::path(x) / "mindquarry";
   if (const char* h = std::getenv("HOME"); h && *h) return std::filesystem::path(h) / ".local" / "share" / "mindquarry";
@@ -51,10 +75,14 @@ ParseResult parse_command_line(const std::vector<std::string>& args) {
     const std::string& a = args[i];
     auto value = [&](std::string& out) {
       if (i + 1 >= args.size()) {
-        r.error = a + " needs a value";
+        r.error = shown(a) + " needs a value";
         return false;
       }
       out = args[++i];
+      if (out.empty()) {
+        r.error = a + " needs a value, not an empty one";
+        return false;
+      }
       return true;
     };
     std::string v;
@@ -74,12 +102,13 @@ ParseResult parse_command_line(const std::vector<std::string>& args) {
       if (!value(v)) return r;
       o.data_dir = v;
     } else if (a == "--lang") {
-      if (!value(v)) return r;
-      o.lang = v;
+      // An empty code keeps the system's language, as no --lang does.
+      if (i + 1 >= args.size()) return r.error = a + " needs a value", r;
+      o.lang = args[++i];
     } else if (a == "--seed") {
       if (!value(v)) return r;
       std::uint64_t s = 0;
-      if (!number(v, s)) return r.error = "--seed needs a whole number, not " + v, r;
+      if (!number(v, s)) return r.error = "--seed needs a whole number, not " + shown(v), r;
       o.seed = s;
     } else if (a == "--window") {
       if (!value(v)) return r;
@@ -87,18 +116,18 @@ ParseResult parse_command_line(const std::vector<std::string>& args) {
       int w = 0, h = 0;
       if (x == std::string::npos || !number(v.substr(0, x), w) || !number(v.substr(x + 1), h) || w < 100 || h < 100 ||
           w > 16384 || h > 16384)
-        return r.error = "--window needs WIDTHxHEIGHT, e.g. 600x960, not " + v, r;
+        return r.error = "--window needs WIDTHxHEIGHT, e.g. 600x960, not " + shown(v), r;
       o.window_w = w;
       o.window_h = h;
     } else if (a == "--renderer") {
       if (!value(v)) return r;
       if (v != "auto" && v != "gpu" && v != "software")
-        return r.error = "--renderer needs auto, gpu or software, not " + v, r;
+        return r.error = "--renderer needs auto, gpu or software, not " + shown(v), r;
       o.renderer = v;
     } else if (a == "--quit-after") {
       if (!value(v)) return r;
       double s = 0;
-      if (!seconds(v, s)) return r.error = "--quit-after needs seconds, not " + v, r;
+      if (!seconds(v, s)) return r.error = "--quit-after needs seconds, not " + shown(v), r;
       o.quit_after = s;
     } else if (a == "--script") {
       if (!value(v)) return r;
@@ -107,7 +136,7 @@ ParseResult parse_command_line(const std::vector<std::string>& args) {
       if (!value(v)) return r;
       o.scene = v;
     } else {
-      r.error = "unknown option " + a;
+      r.error = "unknown option " + shown(a);
       return r;
     }
   }

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct Options {
@@ -31,5 +32,8 @@ struct ParseResult {
 
 ParseResult parse_command_line(const std::vector<std::string>& args);
 const char* usage();
+// A flag value or script line as a message may show it: cut to `limit` characters, and
+// anything but printable ASCII written as \xNN, so garbage cannot flood or upset a terminal.
+std::string shown(std::string_view text, std::size_t limit = 80);
 // $XDG_DATA_HOME/mindquarry, or ~/.local/share/mindquarry.
 std::filesystem::path default_data_dir();

@@ -43,14 +43,7 @@ int main(int argc, char** argv) {
 
   std::vector<ScriptStep> steps;
   if (!opt.script.empty()) {
-    std::ifstream in(opt.script);
-    if (!in) {
-      std::cerr << "mindquarry: cannot read script " << opt.script << "\n";
-      return 2;
-    }
-    std::stringstream text;
-    text << in.rdbuf();
-    ScriptParse sp = parse_script(text.str());
+    ScriptParse sp = load_script(opt.script);
     if (!sp.error.empty()) {
       std::cerr << "mindquarry: " << sp.error << "\n";
       return 2;
@@ -113,7 +106,7 @@ int main(int argc, char** argv) {
     if (ec == std::errc() && p == opt.scene.data() + opt.scene.size()) target = game.scenes().find(index);
     if (!target) target = game.scenes().find(opt.scene);
     if (!target) {
-      std::cerr << "mindquarry: no scene " << opt.scene << "\n" << usage();
+      std::cerr << "mindquarry: no scene " << shown(opt.scene) << "\n" << usage();
       return 2;
     }
     // The splash scene's surviving objects are made first, then the chosen scene replaces it.

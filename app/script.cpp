@@ -1,7 +1,13 @@
 #include "app/script.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
 #include <sstream>
+#include <system_error>
+
+#include "app/command_line.h"
 
 #include "engine/backend/backend.h"
 #include "engine/core/game.h"
@@ -23,7 +29,8 @@ ScriptParse parse_script(const std::string& text) {
     if (!(words >> at)) continue;
     ScriptStep step{};
     if (at != "at" || !(words >> step.at >> verb) || step.at < 0) {
-      r.error = "script line " + std::to_string(n) + ": expected \"at SECONDS ACTION\"";
+      r.steps.clear();
+      r.error = "script line " + std::to_string(n) + ": expected \"at SECONDS ACTION\", not \"" + shown(line) + "\"";
       return r;
     }
     bool ok = true;
@@ -42,13 +49,42 @@ ScriptParse parse_script(const std::string& text) {
     }
     std::string extra;
     if (!ok || (words >> extra)) {
-      r.error = "script line " + std::to_string(n) + ": cannot read \"" + line + "\"";
+      r.steps.clear();
+      r.error = "script line " + std::to_string(n) + ": cannot read \"" + shown(line) + "\"";
       return r;
     }
     r.steps.push_back(step);
   }
   std::stable_sort(r.steps.begin(), r.steps.end(), [](const ScriptStep& a, const ScriptStep& b) { return a.at < b.at; });
   return r;
+}
+
+ScriptParse load_script(const std::filesystem::path& file) {
+  ScriptParse r;
+  const std::string name = shown(file.string());
+  std::error_code ec;
+  if (std::filesystem::is_directory(file, ec)) {
+    r.error = "script " + name + " is a directory, not a file";
+    return r;
+  }
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    r.error = "cannot read script " + name + ": " + std::strerror(errno);
+    return r;
+  }
+  // Read one byte past the cap: a pipe or device gives no size to ask for beforehand.
+  std::string text(kMaxScriptBytes + 1, '\0');
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  if (in.bad()) {
+    r.error = "cannot read script " + name;
+    return r;
+  }
+  text.resize(static_cast<std::size_t>(in.gcount()));
+  if (text.size() > kMaxScriptBytes) {
+    r.error = "script " + name + " is larger than " + std::to_string(kMaxScriptBytes / 1024) + " KiB";
+    return r;
+  }
+  return parse_script(text);
 }
 
 void ScriptPlayer::attach(Game& game) {

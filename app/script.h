@@ -23,6 +23,10 @@ struct ScriptParse {
 };
 
 ScriptParse parse_script(const std::string& text);
+// Reads and parses a script file. A directory, a file larger than kMaxScriptBytes (or an
+// endless one such as /dev/zero) and an unreadable file are errors.
+ScriptParse load_script(const std::filesystem::path& file);
+inline constexpr std::size_t kMaxScriptBytes = 1 << 20;
 
 // Feeds the steps to the game as their times come; a tap or click releases on the next frame.
 class ScriptPlayer {

@@ -1,5 +1,6 @@
 #include "fifteen/board_split.h"
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 
@@ -38,6 +39,26 @@ void place(std::vector<SpriteRenderer*>& sprite, const fifteen::Grid& grid, std:
   }
 }
 
+// Tile k shows Resources/Numbers/NN.png with NN = k + 1, two digits.
+bool number_pictures(std::size_t count, std::vector<SpritePtr>& out) {
+  std::vector<SpritePtr> found = assets::load_all_sprites("Numbers");
+  std::string missing;
+  for (std::size_t k = 0; k < count; ++k) {
+    std::string name = (k < 9 ? "0" : "") + std::to_string(k + 1);
+    auto it = std::find_if(found.begin(), found.end(), [&](const SpritePtr& s) {
+      return s->name == name && s->texture && s->texture->width > 0 && s->texture->height > 0;
+    });
+    if (it == found.end())
+      missing += (missing.empty() ? "" : ", ") + name + ".png";
+    else
+      out.push_back(*it);
+  }
+  if (missing.empty()) return true;
+  log::error("number puzzle: missing pictures in " + (assets::root() / "Resources" / "Numbers").string() + ": " +
+             missing + "; back to the menu");
+  return false;
+}
+
 }  // namespace
 
 void C_Split::shuffle(std::vector<SpriteRenderer*>& sprite, const std::vector<Vec3>& pos, int inner, bool log_draws) {
@@ -71,14 +92,15 @@ void C_Split::slice(const TexturePtr& texture, int n, int m, std::vector<SpriteR
   if (randomize) shuffle(sprite, pos, m, true);
 }
 
-void C_Split::sliceNumber(std::vector<SpriteRenderer*>& sprite, std::vector<Vec3>& pos, std::vector<Vec3>& pos2,
+bool C_Split::sliceNumber(std::vector<SpriteRenderer*>& sprite, std::vector<Vec3>& pos, std::vector<Vec3>& pos2,
                           bool randomize, int n, int m) {
+  std::vector<SpritePtr> sprites;
+  if (!number_pictures(sprite.size(), sprites)) return false;
   SceneObject& container = create_object("PuzzlesConteiner");
   if (auto* game = Assets::scripts::Fifteen::FifteenNumber::instance) game->pazlearray = &container;
 
-  std::vector<SpritePtr> sprites = assets::load_all_sprites("Numbers");
   for (std::size_t i = 0; i < sprite.size(); ++i) {
-    SceneObject& tile = Assets::scripts::All::SplitTexture::ObjInit(sprites.at(i));
+    SceneObject& tile = Assets::scripts::All::SplitTexture::ObjInit(sprites[i]);
     tile.name = "Tile" + std::to_string(i);
     SpriteRenderer* sr = tile.get<SpriteRenderer>();
     sr->order_in_layer = 1;
@@ -102,4 +124,5 @@ void C_Split::sliceNumber(std::vector<SpriteRenderer*>& sprite, std::vector<Vec3
                        .x_correction = XCorection(), .y_correction = YCorection()};
   place(sprite, fifteen::number_grid(def), pos, pos2);
   if (randomize) shuffle(sprite, pos, m, false);
+  return true;
 }

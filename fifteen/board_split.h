@@ -19,7 +19,9 @@ class C_Split {
   static void slice(const engine::TexturePtr& texture, int n, int m, std::vector<engine::SpriteRenderer*>& sprite,
                     std::vector<engine::Vec3>& pos, std::vector<engine::Vec3>& pos2, bool randomize);
   // Makes the number tiles under "PuzzlesConteiner": n rows, m columns, in reading order.
-  static void sliceNumber(std::vector<engine::SpriteRenderer*>& sprite, std::vector<engine::Vec3>& pos,
+  // False, with the missing pictures logged by file name, when any of Resources/Numbers/01.png
+  // onwards is absent or unreadable: blank number tiles cannot be played.
+  static bool sliceNumber(std::vector<engine::SpriteRenderer*>& sprite, std::vector<engine::Vec3>& pos,
                           std::vector<engine::Vec3>& pos2, bool randomize, int n, int m);
 
  private:

@@ -71,7 +71,12 @@ void FifteenNumber::f_Start(SceneObject* button) {
   a_sr.assign(static_cast<std::size_t>(nm), nullptr);
   m_toWin.assign(static_cast<std::size_t>(nm), Vec3{});
   m_toStart.assign(static_cast<std::size_t>(nm), Vec3{});
-  C_Split::sliceNumber(a_sr, m_toWin, m_toStart, true, 4, 4);
+  if (!C_Split::sliceNumber(a_sr, m_toWin, m_toStart, true, 4, 4)) {
+    m_start = false;
+    _go = false;
+    Game::get().load_scene(scenes::kMenu);
+    return;
+  }
   Emty();
   log_board();
 }

@@ -22,6 +22,13 @@ void C_Game::start() {
   a_sr.assign(static_cast<std::size_t>(nm), nullptr);
   m_toWin.assign(static_cast<std::size_t>(nm), Vec3{});
   m_toStart.assign(static_cast<std::size_t>(nm), Vec3{});
+  // Without its picture there is nothing to cut: say which file and go back to the menu.
+  if (!sp || sp->width <= 0 || sp->height <= 0) {
+    log::error("picture puzzle: missing picture " + (sp ? sp->name : std::string("(none)")) + "; back to the menu");
+    _go = false;
+    Game::get().load_scene(scenes::kMenu);
+    return;
+  }
   C_Split::slice(sp, n, m, a_sr, m_toWin, m_toStart, true);
   Emty();
 }

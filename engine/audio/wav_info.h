@@ -2,6 +2,7 @@
 // Reads a WAV file's header to learn its length without decoding it.
 #include <filesystem>
 #include <optional>
+#include <string>
 
 namespace engine {
 
@@ -12,6 +13,9 @@ struct WavInfo {
   float seconds = 0;
 };
 
-std::optional<WavInfo> read_wav_info(const std::filesystem::path& file);
+// Nothing for a file that is not a sound the header describes truly: not a WAV, a format
+// that does not add up, or samples the file does not hold (a lying size would give a clip
+// hours long). `problem`, when given, says which.
+std::optional<WavInfo> read_wav_info(const std::filesystem::path& file, std::string* problem = nullptr);
 
 }  // namespace engine

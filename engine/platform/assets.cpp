@@ -4,6 +4,7 @@
 #include <map>
 #include <system_error>
 
+#include "engine/audio/wav_info.h"
 #include "engine/backend/backend.h"
 #include "engine/core/game.h"
 #include "engine/core/log.h"
@@ -83,9 +84,16 @@ ClipPtr clip(std::string_view relative) {
   if (auto it = s.clips.find(relative); it != s.clips.end()) return it->second;
   std::filesystem::path file = s.root / relative;
   ClipPtr c;
-  if (Game::exists()) c = Game::get().backend().load_clip(file);
-  if (!c) {
+  std::error_code ec;
+  std::string problem;
+  // A damaged header is caught here, whatever the backend: a clip's length sets timings.
+  if (!std::filesystem::exists(file, ec))
     log::error("missing sound " + file.string() + "; it will be silent");
+  else if (!read_wav_info(file, &problem))
+    log::error("damaged sound " + file.string() + ": " + problem + "; it will be silent");
+  else if (Game::exists())
+    c = Game::get().backend().load_clip(file);
+  if (!c) {
     c = std::make_shared<AudioClip>();
     c->name = file.stem().string();
   }
@@ -104,7 +112,11 @@ std::vector<SpritePtr> load_all_sprites(std::string_view folder, float pixels_pe
   std::vector<std::string> files;
   for (auto& entry : std::filesystem::directory_iterator(dir, ec))
     if (entry.path().extension() == ".png") files.push_back(entry.path().filename().string());
-  if (ec || files.empty()) {
+  if (ec) {
+    log::error("missing resource folder " + dir.string() + ": " + ec.message());
+    return out;
+  }
+  if (files.empty()) {
     log::error("resource folder " + dir.string() + " holds no sprites");
     return out;
   }

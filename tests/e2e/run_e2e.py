@@ -47,6 +47,8 @@ SANITIZER_MARKERS = (
     "runtime error:",
     "SUMMARY: UndefinedBehaviorSanitizer",
 )
+# Leaks inside system libraries that are not the game's, each with its reason.
+LSAN_SUPPRESSIONS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "lsan.supp")
 
 
 class Skip(Exception):
@@ -350,12 +352,13 @@ class Ctx:
         # Anything the game writes outside --data-dir lands here, not in $HOME.
         env["XDG_DATA_HOME"] = self.file(f"xdg-data{n}")
         env["XDG_CONFIG_HOME"] = self.file(f"xdg-config{n}")
-        # Leaks are the unit tests' job (headless, in-process). Here SDL_Quit unloads
-        # the X11 and GL libraries it opened, and LeakSanitizer then reports their
-        # still-referenced globals as leaks it cannot even name; so leak checking is
-        # off unless asked for (ASAN_OPTIONS=detect_leaks=1).
+        # Leak checking is on (unless ASAN_OPTIONS says otherwise): the sanitizer build keeps
+        # the drivers SDL opened mapped to the end, so what they hold stays reachable, and
+        # lsan.supp names the few system libraries whose own leaks are not the game's.
         if "detect_leaks" not in env.get("ASAN_OPTIONS", ""):
-            env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS"), "detect_leaks=0"]))
+            env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS"), "detect_leaks=1"]))
+        if "suppressions" not in env.get("LSAN_OPTIONS", ""):
+            env["LSAN_OPTIONS"] = ":".join(filter(None, [env.get("LSAN_OPTIONS"), "suppressions=" + LSAN_SUPPRESSIONS]))
 
         started = time.monotonic()
         proc = subprocess.Popen(cmd, cwd=self.workdir, env=env, stdin=subprocess.DEVNULL,

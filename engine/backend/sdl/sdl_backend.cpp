@@ -11,7 +11,13 @@
 #include <fstream>
 #include <system_error>
 
+#if defined(__SANITIZE_ADDRESS__) && defined(__linux__)
+#include <dlfcn.h>
+#include <link.h>
+#endif
 
+
+#include "engine/audio/alsa_messages.h"
 #include "engine/audio/wav_info.h"
 #include "engine/core/log.h"
 #include "engine/platform/assets.h"
@@ -46,6 +52,23 @@ bool png_size(const std::filesystem::path& file, int& w, int& h) {
   return w > 0 && h > 0 && w <= 32768 && h <= 32768;
 }
 
+#if defined(__SANITIZE_ADDRESS__) && defined(__linux__)
+// Under the leak checker the drivers SDL opened (GL, X11, sound) stay mapped after it closes
+// them, so what they keep is reported by library name, apart from the game's own memory.
+void keep_libraries_mapped() {
+  std::vector<std::string> names;
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void* out) {
+        if (info->dlpi_name && *info->dlpi_name) static_cast<std::vector<std::string>*>(out)->push_back(info->dlpi_name);
+        return 0;
+      },
+      &names);
+  for (const std::string& n : names) dlopen(n.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+}
+#else
+void keep_libraries_mapped() {}
+#endif
+
 // A sound clip: decoded for the mixer the first time it is played.
 struct ClipData {
   std::filesystem::path file;
@@ -60,13 +83,23 @@ SdlBackend::SdlBackend(SdlConfig config) : config_(std::move(config)) {
   IMG_Init(IMG_INIT_PNG);
   img_open_ = true;
   if (!config_.icon.empty())
-    icon_thread_ = std::thread([this, file = config_.icon.string()] { icon_ = IMG_Load(file.c_str()); });
+    icon_thread_ = std::thread([this, file = config_.icon.string()] {
+      icon_ = IMG_Load(file.c_str());
+      SDL_TLSCleanup();  // SDL frees its per-thread data only for threads it made
+    });
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
   SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
   // Touch reaches the game as the mouse pointer.
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     log::error("cannot start the video system: " + sdl_error());
+    return;
+  }
+  // Without a display SDL falls back to drivers that show nothing; a game nobody can see
+  // would seem to run, so the window is refused (--headless never comes here).
+  if (const char* driver = SDL_GetCurrentVideoDriver();
+      driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+    log::error("no display; use --headless");
     return;
   }
   // Without a graphics card, GL would only be a software rasteriser that redraws the
@@ -139,6 +172,7 @@ SdlBackend::~SdlBackend() {
     Mix_HaltChannel(-1);
     Mix_CloseAudio();
   }
+  keep_libraries_mapped();
   renderer_.reset();
   if (window_) SDL_DestroyWindow(window_);
   if (img_open_) IMG_Quit();
@@ -150,19 +184,24 @@ void SdlBackend::start_audio() {
   // plays sounds once it is open. Until then, only this worker calls the mixer; it
   // leaves its complaint for the main thread to log.
   audio_thread_ = std::thread([this] {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-      audio_error_ = "no sound: cannot start the audio system: " + sdl_error();
-      audio_state_ = -1;
-      return;
-    }
-    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-      audio_error_ = "no sound: cannot open the audio device: " + std::string(Mix_GetError());
-      audio_state_ = -1;
-      return;
-    }
-    // Clips overlap freely; more channels are added when all are busy.
-    Mix_AllocateChannels(32);
-    audio_state_ = 1;
+    alsa_messages::capture();
+    [this] {
+      if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        audio_error_ = "no sound: cannot start the audio system: " + sdl_error();
+        audio_state_ = -1;
+        return;
+      }
+      if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+        audio_error_ = "no sound: cannot open the audio device: " + std::string(Mix_GetError());
+        audio_state_ = -1;
+        return;
+      }
+      // Clips overlap freely; more channels are added when all are busy.
+      Mix_AllocateChannels(32);
+      audio_state_ = 1;
+    }();
+    // SDL keeps per-thread data (its error text) that it frees only for threads it made.
+    SDL_TLSCleanup();
   });
 }
 
@@ -171,7 +210,12 @@ bool SdlBackend::audio_ready() {
   if (audio_state_.load() == 0) return false;
   if (!audio_thread_.joinable()) return false;
   audio_thread_.join();
-  if (!audio_error_.empty()) log::error(audio_error_);
+  // What ALSA said while the device opened, in one line of the log instead of on stderr.
+  const std::string said = alsa_messages::take();
+  if (!audio_error_.empty())
+    log::error(audio_error_ + (said.empty() ? "" : "; " + said));
+  else if (!said.empty())
+    log::warning("sound: " + said);
   audio_open_ = audio_state_.load() == 1;
   return audio_open_;
 }
@@ -281,7 +325,12 @@ TexturePtr SdlBackend::load_texture(const std::filesystem::path& file) {
   if (!renderer_) return nullptr;
   auto decode = [file](std::string& error) {
     SDL_Surface* s = IMG_Load(file.string().c_str());
-    if (!s) error = "cannot read picture " + file.string() + ": " + std::string(IMG_GetError());
+    if (!s) {
+      error = "cannot read picture " + file.string() + ": " + std::string(IMG_GetError());
+      // The reason sat in SDL's per-thread data, which SDL frees only for threads it made;
+      // this runs on the renderer's picture reader.
+      SDL_TLSCleanup();
+    }
     return s;
   };
   auto tex = std::make_shared<Texture>();
