@@ -106,7 +106,9 @@ def hostile_input(ctx: Ctx) -> None:
                       f"longest {max(map(len, lines), default=0)}")
             ctx.check(all(ch.isprintable() for l in lines for ch in l), f"{what}: every byte printed is printable")
             if row.refused_early:
-                ctx.check(os.listdir(data) == [], f"{what}: data folder left untouched", str(os.listdir(data)))
+                # The single-copy lock file is taken before the window opens; no settings are written.
+                kept = [f for f in os.listdir(data) if f != "instance.lock"]
+                ctx.check(kept == [], f"{what}: data folder left untouched", str(os.listdir(data)))
             ctx.check(wall < 20, f"{what}: refused at once", f"{wall:.1f} s")
         if row.quiet_alsa:
             ctx.check(not any(l.startswith("ALSA lib") for l in lines), f"{what}: no raw ALSA lines on stderr",
