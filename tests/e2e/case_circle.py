@@ -4,7 +4,7 @@ from __future__ import annotations
 
 import re
 
-from run_e2e import Ctx, case, from_wheel
+from run_e2e import Ctx, bright_pixels, case, from_wheel
 
 # The default window (450 x 720) shows the UI canvas at 0.5625 pixels per unit.
 WINDOW_W, WINDOW_H = 450, 720
@@ -74,6 +74,5 @@ def circle(ctx: Ctx) -> None:
             ctx.check_not_flat(img, what)
     popup_img = ctx.screenshot(popup, "score pop-up")
     if popup_img:
-        x0, y0, x1, y1 = popup_img.box((0.1, 0.7, 0.9, 1.0))
-        white = sum(1 for y in range(y0, y1) for x in range(x0, x1) if min(popup_img.rgb(x, y)) > 225)
+        white = bright_pixels(popup_img, (0.1, 0.7, 0.9, 1.0))
         ctx.check(white > 150, "the score pop-up shows under the board", f"{white} white pixels")

@@ -4,7 +4,7 @@ from __future__ import annotations
 
 import re
 
-from run_e2e import Ctx, case, from_wheel, mean_colour, shifted
+from run_e2e import Ctx, bright_pixels, case, from_wheel, mean_colour, shifted
 
 # The default window (450 x 720) shows the 800 x 1280 UI canvas at 0.5625 pixels per unit
 # and 6.4 world units above and below the camera, 56.25 pixels per world unit.
@@ -101,8 +101,7 @@ def memory(ctx: Ctx) -> None:
     if popup_img:
         ctx.check_not_flat(popup_img, "score pop-up")
         # The pop-up's white text under the board, where nothing else is white.
-        x0, y0, x1, y1 = popup_img.box((0.2, 0.85, 0.8, 0.97))
-        white = sum(1 for y in range(y0, y1) for x in range(x0, x1) if min(popup_img.rgb(x, y)) > 225)
+        white = bright_pixels(popup_img, (0.2, 0.85, 0.8, 0.97))
         ctx.check(white > 150, "the score pop-up shows under the board", f"{white} white pixels")
     menu_img = ctx.screenshot(menu, "menu after back")
     if menu_img:

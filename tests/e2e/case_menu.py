@@ -24,7 +24,8 @@ def clip_seconds(relative: str) -> float:
         return w.getnframes() / w.getframerate()
 
 
-@case("menu_wheel")
+# Run with each renderer: the menu and the memory game it opens, drawn both ways.
+@case("menu_wheel", renderers=("software", "gpu"))
 def menu_wheel(ctx: Ctx) -> None:
     """Menu: a touch zone turns the wheel, Start says the name then loads the game, back returns."""
     before, turning, after = ctx.file("wheel_before.png"), ctx.file("wheel_turning.png"), ctx.file("wheel_after.png")
