@@ -82,7 +82,8 @@ void build_numbers_scene() {
   kit::text(start.object(), "Rule 2", "then touch them, smallest first.", {0.5f, 0.5f}, {0, 135}, {780, 70}, 44);
   game.m_TextStart = &start;
 
-  Text& step = kit::text(ui, "Step", "Curent Step :0", {0.5f, 1}, {0, -75}, {480, 90}, 54);
+  // Wide enough for a three-digit step on one line, and still clear of the back button.
+  Text& step = kit::text(ui, "Step", "Curent Step :0", {0.5f, 1}, {0, -75}, {560, 90}, 54);
   step.bold = true;
   step.color = kit::kCyan;
   step.object().set_active(false);

@@ -1,5 +1,6 @@
 #include "shell/start_main.h"
 
+#include <algorithm>
 #include <charconv>
 #include <stdexcept>
 
@@ -86,7 +87,10 @@ void C_StartMain::f_ButtonsClick(C_Enums::ButtonType _bType) {
 }
 
 void C_StartMain::f_ShowLeaderPanel(bool isActive) {
-  start_routine(isActive ? c_ShowLeader() : c_HideLeader(), isActive ? "c_ShowLeader" : "c_HideLeader");
+  // A touch during a fade turns it round from where it stands: two fades at once left the
+  // labels hidden and still touchable.
+  stop_routine(leader_fade_);
+  leader_fade_ = start_routine(isActive ? c_ShowLeader() : c_HideLeader(), isActive ? "c_ShowLeader" : "c_HideLeader");
 }
 
 Routine C_StartMain::c_LoadLvl(int lvl) {
@@ -105,22 +109,20 @@ void C_StartMain::set_label_colliders(bool on) {
 }
 
 Routine C_StartMain::c_ShowLeader() {
-  float t = 0;
   do {
-    t += delta_time();
-    set_labels(manCurve.evaluate(t));
+    leader_shown_ = std::min(1.0f, leader_shown_ + delta_time());
+    set_labels(manCurve.evaluate(leader_shown_));
     co_await next_frame();
-  } while (t < 1.0f);
+  } while (leader_shown_ < 1.0f);
   // Touchable only once fully shown.
   set_label_colliders(true);
 }
 
 Routine C_StartMain::c_HideLeader() {
-  float t = 1;
   set_label_colliders(false);
-  while (t > 0) {
-    t -= delta_time();
-    set_labels(manCurve.evaluate(t));
+  while (leader_shown_ > 0) {
+    leader_shown_ = std::max(0.0f, leader_shown_ - delta_time());
+    set_labels(manCurve.evaluate(leader_shown_));
     co_await next_frame();
   }
 }

@@ -53,4 +53,8 @@ class C_StartMain : public engine::Component {
   void pick();
   void set_labels(float alpha);
   void set_label_colliders(bool on);
+
+  // How far the leaderboard panel has faded in, 0..1; one fade runs at a time.
+  float leader_shown_ = 0;
+  engine::RoutineHandle leader_fade_;
 };

@@ -52,7 +52,10 @@ Rect RectTransform::canvas_rect() const {
 }
 
 bool RectTransform::contains(Vec2 canvas_point) const {
-  Vec3 local = canvas_matrix().inverse().apply({canvas_point.x, canvas_point.y, 0});
+  Affine m = canvas_matrix();
+  // Folded to nothing, it covers no point; its zeroed inverse would put every point inside.
+  if (m.a * m.d - m.b * m.c == 0) return false;
+  Vec3 local = m.inverse().apply({canvas_point.x, canvas_point.y, 0});
   return local_rect().contains({local.x, local.y});
 }
 

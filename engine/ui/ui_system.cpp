@@ -14,7 +14,8 @@ void walk(SceneObject& o, float alpha, bool hittable, const std::function<void(c
   if (!o.active_self()) return;
   if (PanelGroup* g = o.get<PanelGroup>(); g && g->enabled()) {
     alpha *= g->alpha;
-    hittable = hittable && g->blocks_pointer && g->interactable;
+    // A panel faded out takes no touches, whatever it would block when seen.
+    hittable = hittable && g->blocks_pointer && g->interactable && g->alpha > 0;
   }
   for (auto& c : o.components())
     if (auto* gr = dynamic_cast<Graphic*>(c.get()); gr && gr->enabled() && !gr->destroyed()) fn({gr, alpha, hittable});

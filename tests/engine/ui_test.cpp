@@ -26,10 +26,8 @@ class UiTest : public EngineTest {
   // Canvas units to screen pixels: the 720x1280 window shows the reference at 0.9 px per unit.
   Vec2 at(float cx, float cy) { return Canvas::canvas_to_screen({cx, cy}); }
   void touch(Vec2 down, Vec2 up) {
-    game->on_frame_input([] {});
-    Vec2 d = down, u = up;
-    bool pressed = false, released = false;
-    game->on_frame_input([&, d, u]() mutable {
+    // The hook outlives this call: it keeps its own state.
+    game->on_frame_input([this, d = down, u = up, pressed = false, released = false]() mutable {
       if (!pressed) {
         game->input().press(d);
         pressed = true;
@@ -70,4 +68,38 @@ TEST_F(UiTest, APanelThatDoesNotBlockThePointerLetsNoClickThrough) {
   // The panel's alpha reaches what is drawn.
   ASSERT_FALSE(backend.last_frame().items.empty());
   EXPECT_FLOAT_EQ(backend.last_frame().items.back().color.a, 0.5f);
+}
+
+TEST_F(UiTest, AHiddenOrFoldedPanelTakesNoTouches) {
+  // A second button lies under the panel's; whatever the panel does not take goes through to it.
+  int below = 0;
+  SceneObject& canvas = *game->find("Canvas");
+  SceneObject& under = create_object("Under", &canvas);
+  under.add<RectTransform>().place({0.5f, 0.5f}, {0, 0}, {200, 100});
+  under.add<Image>();
+  under.add<Button>().add_listener([&] { ++below; });
+  under.transform.set_sibling_index(0);
+  step();
+  RectTransform& panel = *game->find("Panel")->get<RectTransform>();
+  struct Case {
+    const char* name;
+    float alpha;
+    Vec2 scale;
+    bool on_panel;
+  } cases[] = {{"shown", 1, {1, 1}, true},          {"faint", 0.05f, {1, 1}, true},
+               {"faded out", 0, {1, 1}, false},     {"folded", 1, {1, 0}, false},
+               {"folded sideways", 1, {0, 1}, false}, {"half folded", 1, {1, 0.5f}, true}};
+  const Vec2 c = Canvas::size() * 0.5f;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    group->alpha = k.alpha;
+    panel.scale = k.scale;
+    clicks = below = 0;
+    touch(at(c.x, c.y), at(c.x, c.y));
+    EXPECT_EQ(clicks, k.on_panel ? 1 : 0);
+    EXPECT_EQ(below, k.on_panel ? 0 : 1);
+    // Far from both buttons nothing is touched, folded or not.
+    touch(at(c.x + 300, c.y + 300), at(c.x + 300, c.y + 300));
+    EXPECT_EQ(clicks + below, 1);
+  }
 }

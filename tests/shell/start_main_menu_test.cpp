@@ -8,6 +8,7 @@
 #include "shell/leaderboard.h"
 #include "shell/scenes.h"
 #include "shell/start_main.h"
+#include "shell/wheel.h"
 #include "tests/support/harness.h"
 
 using namespace engine;
@@ -187,6 +188,31 @@ TEST_F(StartMainMenu, LeaderboardShowsTheStoredFiguresAndFadesInBeforeTouches) {
   EXPECT_FALSE(score.object().get<BoxCollider>()->enabled());
   h.step(70);
   EXPECT_LE(score.color.a, 0.01f);
+}
+
+TEST_F(StartMainMenu, AQuickDoubleTouchOnRecordsLeavesNoHiddenLabelTakingTouches) {
+  finish_opening();
+  C_Circle* wheel = C_Circle::Instance;
+  ASSERT_NE(wheel, nullptr);
+  for (int gap : {0, 3, 20, 55}) {
+    SCOPED_TRACE("frames between the touches: " + std::to_string(gap));
+    h.tap(at("Scores"));
+    h.step(gap);
+    h.tap(at("Scores"));
+    h.step_seconds(2);
+    EXPECT_FALSE(ctl->isLeaderBoardPanelActive);
+    for (TextLabel* label : ctl->ml_AchivButton) {
+      EXPECT_LE(label->color.a, 0) << label->object().name;
+      EXPECT_FALSE(label->object().get<BoxCollider>()->enabled()) << label->object().name;
+    }
+    // A touch on a part of the wheel that lies under the panel's labels turns the wheel only.
+    const int part = wheel->indexActive == 1 ? 4 : 1;
+    ASSERT_TRUE(h.click("Zone " + std::to_string(part)));
+    EXPECT_EQ(wheel->indexActive, part);
+    EXPECT_FALSE(ctl->isLeaderBoardPanelActive);
+    h.step_seconds(2);
+    EXPECT_LE(ctl->ml_AchivButton.front()->color.a, 0);
+  }
 }
 
 TEST_F(StartMainMenu, StoreKindsOpenTheirPages) {

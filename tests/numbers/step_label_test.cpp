@@ -1,0 +1,112 @@
+// The numbers game's step label, laid out with the shipped font as the window draws it.
+#include <SDL2/SDL_ttf.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "app/scene_list.h"
+#include "engine/backend/headless/headless_backend.h"
+#include "engine/engine.h"
+#include "numbers/numbers_game.h"
+
+using namespace engine;
+
+namespace {
+
+// The headless backend with text measured and wrapped by the real font.
+class FontBackend : public HeadlessBackend {
+ public:
+  using HeadlessBackend::HeadlessBackend;
+  ~FontBackend() override {
+    for (auto& [key, f] : fonts_) TTF_CloseFont(f);
+  }
+
+  TexturePtr render_text(const std::string& text, const TextStyle& style) override {
+    TTF_Font* f = font(style.pixel_size, style.bold);
+    if (!f) return nullptr;
+    SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), SDL_Color{255, 255, 255, 255},
+                                                    static_cast<Uint32>(std::max(0, style.wrap_width)));
+    if (!s) return nullptr;
+    auto t = std::make_shared<Texture>();
+    t->width = s->w;
+    t->height = s->h;
+    t->name = text;
+    SDL_FreeSurface(s);
+    return t;
+  }
+
+  // The height of the text drawn as one line.
+  int line_height(const std::string& text, int px, bool bold) {
+    int w = 0, h = 0;
+    TTF_SizeUTF8(font(px, bold), text.c_str(), &w, &h);
+    return h;
+  }
+
+ private:
+  TTF_Font* font(int px, bool bold) {
+    auto& f = fonts_[{px, bold}];
+    if (!f) f = TTF_OpenFont(assets::font(bold).string().c_str(), px);
+    return f;
+  }
+  std::map<std::pair<int, bool>, TTF_Font*> fonts_;
+};
+
+Rect bounds(const DrawItem& d) {
+  float x0 = d.quad[0].x, y0 = d.quad[0].y, x1 = x0, y1 = y0;
+  for (const Vertex& v : d.quad) {
+    x0 = std::min(x0, v.x);
+    y0 = std::min(y0, v.y);
+    x1 = std::max(x1, v.x);
+    y1 = std::max(y1, v.y);
+  }
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
+const DrawItem* drawn(const DrawList& list, DrawKind kind, const std::string& label) {
+  for (const DrawItem& d : list.items)
+    if (d.kind == kind && d.label == label) return &d;
+  return nullptr;
+}
+
+}  // namespace
+
+TEST(C_Game3, TheStepLabelStaysOnOneLineBesideTheBackButton) {
+  ASSERT_EQ(TTF_Init(), 0) << TTF_GetError();
+  log::set_echo(false);
+  struct Shape {
+    int w, h;
+  };
+  for (Shape shape : {Shape{720, 1280}, Shape{600, 1400}, Shape{1080, 1920}, Shape{1280, 720}, Shape{500, 800}}) {
+    SCOPED_TRACE(std::to_string(shape.w) + "x" + std::to_string(shape.h));
+    FontBackend backend(shape.w, shape.h);
+    GameConfig cfg;
+    cfg.fixed_step = 1.0f / 60.0f;
+    Game game(backend, make_scene_list(), cfg);
+    game.boot(0);
+    ASSERT_TRUE(game.load_scene("Number"));
+    game.frame();
+    C_Game3* numbers = C_Game3::Instanse;
+    ASSERT_NE(numbers, nullptr);
+    numbers->m_TextStart->object().set_active(false);
+    numbers->m_Count->object().set_active(true);
+    for (int step : {0, 9, 10, 14, 99, 100, 999}) {
+      SCOPED_TRACE("step " + std::to_string(step));
+      numbers->m_Step = step;
+      numbers->f_StartGame();
+      game.frame();
+      const std::string text = "Curent Step :" + std::to_string(step);
+      const DrawItem* label = drawn(backend.last_frame(), DrawKind::Text, text);
+      const DrawItem* back = drawn(backend.last_frame(), DrawKind::Image, "back");
+      ASSERT_NE(label, nullptr);
+      ASSERT_NE(back, nullptr);
+      const int px = static_cast<int>(std::lround(numbers->m_Count->font_size * Canvas::scale()));
+      EXPECT_EQ(label->texture->height, backend.line_height(text, px, true)) << "the label wraps";
+      Rect l = bounds(*label), b = bounds(*back);
+      EXPECT_GE(l.x, b.x + b.w) << "the label runs into the back button";
+    }
+  }
+  TTF_Quit();
+}
