@@ -70,8 +70,8 @@ void build_rate_us_window() {
   face.order_in_layer = kOrder;
   // Dims the world behind, and takes the touches that miss the window's buttons.
   SpriteRenderer& shade =
-      top_sprite("Rate Us Shade", "sprites/white.png", {0, 0, 0.5f}, 8 / 9.0f, &window, {0.01f, 0.02f, 0.08f, 0.62f},
-                 kOrder - 1);
+      top_sprite("Rate Us Shade", "sprites/rounded_rect.png", {0, 0, 0.5f}, 256 / 9.0f, &window,
+                 {0.01f, 0.02f, 0.08f, 0.62f}, kOrder - 1);
   shade.object().transform.local_scale = {1, 15 / 9.0f, 1};
   shade.object().add<BoxCollider>().set_size({9, 9, 0.2f});
 
