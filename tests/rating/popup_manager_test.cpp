@@ -2,6 +2,7 @@
 
 #include "rating/menu_init.h"
 #include "rating/rating_texts.h"
+#include "shell/start_main.h"
 #include "shell/wheel.h"
 #include "tests/rating/rating_fixture.h"
 
@@ -169,4 +170,28 @@ TEST(PopupManager, OnceRatedItNeverShowsAgain) {
       EXPECT_EQ(h.settings().get_int(kPopupKey, -9), start);
     }
   }
+}
+
+// While a prompt is up the menu under it takes no touches; once it has gone the wheel turns again.
+TEST(PopupManager, TheMenuUnderAPromptIsLockedAndFreeOnceItHasGone) {
+  Harness h;
+  h.settings().set_int(kPopupKey, 2);
+  h.start_at("Main");
+  h.step();
+  ASSERT_TRUE(h.step_until([] { return C_StartMain::Instance->ml_Menu[12]->object().get<SphereCollider>()->enabled(); },
+                           5));
+  ASSERT_TRUE(rate_popup().in_view());
+  ASSERT_TRUE(h.click("Zone 1"));
+  EXPECT_EQ(C_Circle::Instance->indexActive, 0);
+  // The other game's button lies in the world, under the pop-up's canvas.
+  h.tap({3, 5.55f});
+  EXPECT_TRUE(h.game().device().opened_urls().empty());
+
+  ASSERT_TRUE(h.click("Rate Popup Close"));
+  ASSERT_TRUE(h.step_until([] { return !rate_popup().in_view(); }, 2));
+  h.step();
+  ASSERT_TRUE(h.click("Zone 1"));
+  EXPECT_EQ(C_Circle::Instance->indexActive, 1);
+  h.tap({3, 5.55f});
+  EXPECT_EQ(h.game().device().opened_urls().size(), 1u);
 }
