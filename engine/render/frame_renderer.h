@@ -2,6 +2,7 @@
 // What draws a frame's draw list into the window: the GPU renderer or the CPU renderer.
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "engine/render/draw_list.h"
 #include "engine/render/placement.h"
@@ -10,9 +11,10 @@ struct SDL_Surface;
 
 namespace engine {
 
-// Reads a picture's pixels (any SDL pixel format, straight alpha); null when it cannot.
-// The caller frees the surface.
-using SurfaceSource = std::function<SDL_Surface*()>;
+// Reads a picture's pixels (any SDL pixel format, straight alpha); null with the reason
+// in `error` when it cannot. The caller frees the surface. It may run on a worker
+// thread, so it only reads its file.
+using SurfaceSource = std::function<SDL_Surface*(std::string& error)>;
 
 class FrameRenderer {
  public:
@@ -22,9 +24,9 @@ class FrameRenderer {
   // The drawable's size in pixels.
   virtual void output_size(int& w, int& h) const = 0;
 
-  // A w x h picture whose pixels `source` reads when it is first drawn, so that loading
-  // a scene costs nothing for pictures that do not show yet. The handle goes into
-  // Texture::native.
+  // A w x h picture whose pixels `source` reads off the main thread, starting now: a
+  // frame never waits for them, and a picture still being read is not drawn yet. The
+  // handle goes into Texture::native.
   virtual std::shared_ptr<void> make_picture(int w, int h, SurfaceSource source) = 0;
   // A picture of pixels at hand (text); the surface stays the caller's.
   virtual std::shared_ptr<void> make_picture(SDL_Surface* pixels) = 0;

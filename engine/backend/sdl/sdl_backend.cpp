@@ -278,20 +278,24 @@ float SdlBackend::frame_seconds() {
 
 TexturePtr SdlBackend::load_texture(const std::filesystem::path& file) {
   if (!renderer_) return nullptr;
-  auto decode = [file] {
+  auto decode = [file](std::string& error) {
     SDL_Surface* s = IMG_Load(file.string().c_str());
-    if (!s) log::error("cannot read picture " + file.string() + ": " + std::string(IMG_GetError()));
+    if (!s) error = "cannot read picture " + file.string() + ": " + std::string(IMG_GetError());
     return s;
   };
   auto tex = std::make_shared<Texture>();
   tex->name = file.stem().string();
   int w = 0, h = 0;
   if (png_size(file, w, h)) {
-    // Decoded when first drawn: a scene's pictures cost nothing until they show.
+    // Read off the main thread: loading a scene does not hold up the frame.
     tex->native = renderer_->make_picture(w, h, decode);
   } else {
-    SDL_Surface* s = decode();
-    if (!s) return nullptr;
+    std::string error;
+    SDL_Surface* s = decode(error);
+    if (!s) {
+      log::error(error);
+      return nullptr;
+    }
     w = s->w;
     h = s->h;
     tex->native = renderer_->make_picture(s);

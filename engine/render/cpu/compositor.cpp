@@ -10,7 +10,13 @@ namespace engine::cpu {
 namespace {
 
 // Resampled copies kept for redrawing; beyond this, items are resampled each time they are drawn.
-constexpr std::size_t kCopyBudget = 16u << 20;
+constexpr std::size_t kCopyBudget = 8u << 20;
+// Decoded pictures at least this big are let go once drawn only from kept copies for
+// this many frames.
+constexpr std::size_t kReleaseBytes = 256u << 10;
+constexpr int kReleaseAfterFrames = 30;
+// Frames the lowest changing item must stay the same before the layers below it are kept.
+constexpr int kSteadyFrames = 8;
 
 std::uint32_t pack(const Color& c) {
   auto q = [](float v) { return static_cast<std::uint32_t>(std::clamp(v, 0.0f, 1.0f) * 255 + 0.5f); };
@@ -103,10 +109,40 @@ pixman_image_t* quad_mask(const std::array<Vertex, 4>& q, int ox, int oy, int w,
   return mask;
 }
 
+// The parts of an image holding any alpha, in tiles, placed at (ox, oy).
+void coverage(pixman_image_t* img, int ox, int oy, pixman_region32_t* out) {
+  constexpr int kTile = 16;
+  const int w = pixman_image_get_width(img), h = pixman_image_get_height(img);
+  const int stride = pixman_image_get_stride(img) / 4;
+  const auto* px = reinterpret_cast<const std::uint32_t*>(pixman_image_get_data(img));
+  const int tw = (w + kTile - 1) / kTile;
+  std::vector<unsigned char> used(static_cast<std::size_t>(tw));
+  for (int ty = 0; ty * kTile < h; ++ty) {
+    std::fill(used.begin(), used.end(), 0);
+    for (int y = ty * kTile; y < std::min(h, (ty + 1) * kTile); ++y)
+      for (int x = 0; x < w; ++x)
+        if (px[static_cast<std::size_t>(y) * stride + x]) used[static_cast<std::size_t>(x / kTile)] = 1;
+    for (int tx = 0; tx < tw;) {
+      if (!used[static_cast<std::size_t>(tx)]) {
+        ++tx;
+        continue;
+      }
+      int end = tx;
+      while (end < tw && used[static_cast<std::size_t>(end)]) ++end;
+      int x0 = tx * kTile, y0 = ty * kTile;
+      pixman_region32_union_rect(out, out, ox + x0, oy + y0, static_cast<unsigned>(std::min(w, end * kTile) - x0),
+                                 static_cast<unsigned>(std::min(h, y0 + kTile) - y0));
+      tx = end;
+    }
+  }
+}
+
 }  // namespace
 
+Compositor::Copy::~Copy() { pixman_region32_fini(&cover); }
+
 bool Compositor::Rec::same(const Rec& o) const {
-  if (id != o.id || color != o.color) return false;
+  if (id != o.id || color != o.color || ready != o.ready) return false;
   return std::memcmp(q.data(), o.q.data(), sizeof q) == 0;
 }
 
@@ -128,8 +164,8 @@ std::size_t Compositor::KeyHash::operator()(const Key& k) const {
 Compositor::Compositor() { pixman_region32_init(&damage_); }
 
 Compositor::~Compositor() {
-  for (auto& [key, c] : copies_)
-    if (c.image) pixman_image_unref(c.image);
+  drop_copies();
+  if (base_) pixman_image_unref(base_);
   pixman_region32_fini(&damage_);
 }
 
@@ -153,6 +189,8 @@ const pixman_region32_t& Compositor::draw(pixman_image_t* target, const DrawList
       r.picture = static_cast<CpuPicture*>(item.texture->native.get());
       if (!r.picture) continue;  // a picture that failed to load draws nothing
       r.id = r.picture->id();
+      // A picture that arrives from its reader changes the frame where it shows.
+      r.ready = r.picture->ready();
     }
     r.q = item.quad;
     for (Vertex& v : r.q) {
@@ -164,7 +202,12 @@ const pixman_region32_t& Compositor::draw(pixman_image_t* target, const DrawList
     next_.push_back(r);
   }
   std::uint32_t clear = pack(list.clear_color) | 0xFF000000u;
-  if (tw != tw_ || th != th_ || clear != clear_ || !(view == view_)) full = true;
+  if (tw != tw_ || th != th_ || !(view == view_)) {
+    // Kept copies are cut to the view they were made in.
+    drop_copies();
+    full = true;
+  }
+  if (clear != clear_) full = true;
   tw_ = tw;
   th_ = th;
   clear_ = clear;
@@ -173,8 +216,10 @@ const pixman_region32_t& Compositor::draw(pixman_image_t* target, const DrawList
   if (empty(area_)) area_ = {0, 0, 0, 0};
 
   pixman_region32_clear(&damage_);
+  std::size_t lowest = next_.size();  // the lowest item that changed
   if (full) {
     changed(area_);
+    lowest = 0;
   } else {
     // Items alike at the start and at the end of both lists are left alone; what
     // differs in between is redrawn where it was and where it is now.
@@ -188,31 +233,41 @@ const pixman_region32_t& Compositor::draw(pixman_image_t* target, const DrawList
         const Rec& now = next_[i];
         if (was.same(now)) continue;
         // Invisible before and after is no change.
-        if (was.id == now.id && (was.color >> 24) == 0 && (now.color >> 24) == 0 &&
-            std::memcmp(was.q.data(), now.q.data(), sizeof was.q) == 0)
-          continue;
+        lowest = std::min(lowest, i);
+        if (was.id == now.id && std::memcmp(was.q.data(), now.q.data(), sizeof was.q) == 0) {
+          // Only the colour changed: invisible before and after is no change, and a kept
+          // copy changes only where it shows anything.
+          if ((was.color >> 24) == 0 && (now.color >> 24) == 0) continue;
+          auto it = copies_.find(Key{now.id, now.q});
+          if (it != copies_.end() && it->second.image) {
+            pixman_region32_t c;
+            pixman_region32_init_rect(&c, area_.x1, area_.y1, static_cast<unsigned>(area_.x2 - area_.x1),
+                                      static_cast<unsigned>(area_.y2 - area_.y1));
+            pixman_region32_intersect(&c, &c, &it->second.cover);
+            pixman_region32_union(&damage_, &damage_, &c);
+            pixman_region32_fini(&c);
+            continue;
+          }
+        }
         changed(was.box);
         changed(now.box);
       }
     } else {
+      lowest = p;
       for (std::size_t i = p; i < old_end; ++i) changed(shown_[i].box);
       for (std::size_t i = p; i < new_end; ++i) changed(next_[i].box);
     }
   }
   std::swap(shown_, next_);
 
-  int n = 0;
-  const pixman_box32_t* rects = pixman_region32_rectangles(&damage_, &n);
-  pixman_color_t bg = premultiplied(clear);
-  if (n > 0) pixman_image_fill_boxes(PIXMAN_OP_SRC, target, &bg, n, rects);
-  for (const Rec& rec : shown_) {
-    if ((rec.color >> 24) == 0) continue;
-    if (pixman_region32_contains_rectangle(&damage_, &rec.box) == PIXMAN_REGION_OUT) continue;
-    for (int i = 0; i < n; ++i) {
-      pixman_box32_t clip = intersect(intersect(rects[i], rec.box), area_);
-      if (!empty(clip)) draw_item(rec, clip);
-    }
-  }
+  // The kept layer holds while nothing in it changes. It is made, or made higher, once
+  // the lowest change has stayed at one item for a while with at least two items below.
+  if (base_k_ > lowest || full) base_k_ = 0;
+  steady_ = lowest == last_lowest_ ? steady_ + 1 : 0;
+  last_lowest_ = lowest;
+  if (!full && steady_ == kSteadyFrames && lowest > base_k_ && lowest >= 2 && lowest < shown_.size())
+    build_base(lowest);
+  paint(shown_.size());
   forget_unused();
   if (full) {
     // The bars beside the game's area, and the whole target reported changed.
@@ -230,10 +285,78 @@ const pixman_region32_t& Compositor::draw(pixman_image_t* target, const DrawList
   return damage_;
 }
 
+void Compositor::paint(std::size_t end) {
+  int n = 0;
+  const pixman_box32_t* rects = pixman_region32_rectangles(&damage_, &n);
+  if (n == 0) return;
+  std::size_t first = 0;
+  if (base_k_ > 0) {
+    for (int i = 0; i < n; ++i)
+      pixman_image_composite32(PIXMAN_OP_SRC, base_, nullptr, target_, rects[i].x1 - area_.x1, rects[i].y1 - area_.y1, 0,
+                               0, rects[i].x1, rects[i].y1, rects[i].x2 - rects[i].x1, rects[i].y2 - rects[i].y1);
+    first = base_k_;
+  } else {
+    pixman_color_t bg = premultiplied(clear_);
+    pixman_image_fill_boxes(PIXMAN_OP_SRC, target_, &bg, n, rects);
+  }
+  // Each item is drawn once over its part of the damage's extents; pixman keeps to the
+  // damage itself through the target's clip region.
+  pixman_image_set_clip_region32(target_, &damage_);
+  const pixman_box32_t extents = *pixman_region32_extents(&damage_);
+  for (std::size_t k = first; k < end; ++k) {
+    const Rec& rec = shown_[k];
+    if ((rec.color >> 24) == 0) continue;
+    pixman_box32_t clip = intersect(intersect(extents, rec.box), area_);
+    if (empty(clip) || pixman_region32_contains_rectangle(&damage_, &clip) == PIXMAN_REGION_OUT) continue;
+    draw_item(rec, clip);
+  }
+  pixman_image_set_clip_region32(target_, nullptr);
+}
+
+void Compositor::build_base(std::size_t k) {
+  const int w = area_.x2 - area_.x1, h = area_.y2 - area_.y1;
+  if (base_ && (pixman_image_get_width(base_) != w || pixman_image_get_height(base_) != h)) {
+    pixman_image_unref(base_);
+    base_ = nullptr;
+  }
+  if (!base_) base_ = pixman_image_create_bits(PIXMAN_x8r8g8b8, w, h, nullptr, 0);
+  if (!base_) return;
+  // Drawn on the target over the whole view and kept; the items above it are then
+  // drawn again over the whole view too.
+  pixman_region32_reset(&damage_, &area_);
+  paint(k);
+  pixman_image_composite32(PIXMAN_OP_SRC, target_, nullptr, base_, area_.x1, area_.y1, 0, 0, 0, 0, w, h);
+  base_k_ = k;
+}
+
+void Compositor::drop_copies() {
+  for (auto& [key, c] : copies_)
+    if (c.image) pixman_image_unref(c.image);
+  copies_.clear();
+  copy_bytes_ = 0;
+}
+
 void Compositor::forget_unused() {
   // Every item on screen marks its copy as used, drawn this frame or not.
-  for (const Rec& r : shown_)
-    if (r.picture) copies_[Key{r.id, r.q}].frame = frame_;
+  for (const Rec& r : shown_) {
+    if (!r.picture) continue;
+    Copy& c = copies_[Key{r.id, r.q}];
+    c.frame = frame_;
+    if (r.picture->seen_frame != frame_) {
+      r.picture->seen_frame = frame_;
+      r.picture->all_copied = true;
+    }
+    if (!c.image) r.picture->all_copied = false;
+  }
+  // A big picture whose every use on screen is drawn from a kept copy needs its own
+  // pixels only when one of them moves; they are read again then.
+  for (const Rec& r : shown_) {
+    CpuPicture* p = r.picture;
+    if (!p || p->seen_frame != frame_) continue;
+    p->seen_frame = 0;  // once per picture
+    p->idle_frames = p->all_copied ? p->idle_frames + 1 : 0;
+    if (p->idle_frames >= kReleaseAfterFrames && p->bytes() >= kReleaseBytes) p->release();
+  }
   for (auto it = copies_.begin(); it != copies_.end();) {
     if (it->second.frame != frame_) {
       if (it->second.image) {
@@ -261,6 +384,8 @@ Compositor::Copy* Compositor::copy_for(const Rec& rec, pixman_image_t* src) {
   c.image = resample(rec, src, box);
   if (!c.image) return nullptr;
   c.box = box;
+  pixman_region32_clear(&c.cover);
+  coverage(c.image, box.x1, box.y1, &c.cover);
   copy_bytes_ += c.bytes();
   return &c;
 }
@@ -326,7 +451,15 @@ void Compositor::draw_item(const Rec& rec, const pixman_box32_t& clip) {
     pixman_image_unref(solid);
     return;
   }
-  pixman_image_t* src = rec.picture->image();
+  // A kept copy needs nothing of the picture itself.
+  if (auto it = copies_.find(Key{rec.id, rec.q}); it != copies_.end() && it->second.image) {
+    composite_tinted(it->second.image, it->second.box.x1, it->second.box.y1, clip, rec.color);
+    return;
+  }
+  int shrink = 1;
+  if (Mapping full(rec.q, rec.picture->width(), rec.picture->height()); full.ok)
+    shrink = rec.picture->shrink_for(std::max(std::hypot(full.a, full.d), std::hypot(full.b, full.e)));
+  pixman_image_t* src = rec.picture->image(shrink);
   if (!src) return;
   Mapping m(rec.q, pixman_image_get_width(src), pixman_image_get_height(src));
   if (!m.ok) return;
@@ -337,6 +470,17 @@ void Compositor::draw_item(const Rec& rec, const pixman_box32_t& clip) {
   }
   if (Copy* copy = copy_for(rec, src)) {
     composite_tinted(copy->image, copy->box.x1, copy->box.y1, clip, rec.color);
+    return;
+  }
+  if (axis_aligned(rec.q) && (rec.color & 0x00FFFFFFu) == 0x00FFFFFFu) {
+    // A moving item only faded: filtered straight onto the target in one pass.
+    pixman_transform_t t = m.transform(0, 0);
+    pixman_image_set_transform(src, &t);
+    pixman_image_set_filter(src, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+    pixman_image_set_repeat(src, PIXMAN_REPEAT_PAD);
+    composite_tinted(src, 0, 0, clip, rec.color);
+    pixman_image_set_transform(src, nullptr);
+    pixman_image_set_repeat(src, PIXMAN_REPEAT_NONE);
     return;
   }
   pixman_image_t* part = resample(rec, src, clip);

@@ -38,6 +38,7 @@ class Compositor {
     std::uint64_t id = 0;
     std::array<Vertex, 4> q{};      // target pixels
     std::uint32_t color = 0;        // 0xAARRGGBB, straight alpha
+    bool ready = true;              // its pixels have been read
     pixman_box32_t box{};           // the pixels it may touch
     bool same(const Rec& o) const;
   };
@@ -53,6 +54,12 @@ class Compositor {
   struct Copy {
     pixman_image_t* image = nullptr;
     pixman_box32_t box{};
+    // Where it shows anything (coarsely): all that a change of its colour alone touches.
+    pixman_region32_t cover;
+    Copy() { pixman_region32_init(&cover); }
+    ~Copy();
+    Copy(const Copy&) = delete;
+    Copy& operator=(const Copy&) = delete;
     std::uint64_t frame = 0;  // last frame it was on screen
     std::size_t bytes() const {
       return image ? static_cast<std::size_t>(pixman_image_get_stride(image)) * pixman_image_get_height(image) : 0;
@@ -60,6 +67,9 @@ class Compositor {
   };
 
   void changed(const pixman_box32_t& box);
+  // Redraws the damage from the kept layer (or the clear colour) up.
+  void paint(std::size_t end);
+  void build_base(std::size_t k);
   void draw_item(const Rec& rec, const pixman_box32_t& clip);
   // The item's untinted pixels over `clip`, in a new image placed at the clip's corner;
   // null when it shows nothing there.
@@ -67,6 +77,7 @@ class Compositor {
   void composite_tinted(pixman_image_t* pixels, int px, int py, const pixman_box32_t& clip, std::uint32_t color);
   Copy* copy_for(const Rec& rec, pixman_image_t* src);
   void forget_unused();
+  void drop_copies();
 
   pixman_image_t* target_ = nullptr;
   std::vector<Rec> shown_, next_;
@@ -77,6 +88,12 @@ class Compositor {
   std::uint32_t clear_ = 0;
   std::unordered_map<Key, Copy, KeyHash> copies_;
   std::size_t copy_bytes_ = 0;
+  // The items below the lowest one that keeps changing, drawn once over the whole view
+  // and kept: redrawing under a small moving item then starts from it.
+  pixman_image_t* base_ = nullptr;
+  std::size_t base_k_ = 0;       // items in it; 0: none kept
+  std::size_t last_lowest_ = 0;  // the lowest item changed in the last frame
+  int steady_ = 0;               // frames in a row it stayed so
   std::uint64_t frame_ = 0;
 };
 

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "engine/render/cpu/compositor.h"
+#include "engine/render/decode_worker.h"
 #include "engine/render/frame_renderer.h"
 
 struct SDL_Window;
@@ -32,6 +33,7 @@ class CpuRenderer : public FrameRenderer {
   SDL_Surface* canvas_ = nullptr;   // own drawing buffer when the window's pixels are not 32-bit
   SDL_Surface* capture_ = nullptr;
   cpu::Compositor compositor_;
+  std::shared_ptr<DecodeWorker> worker_ = std::make_shared<DecodeWorker>();
   bool redraw_ = true;
 };
 

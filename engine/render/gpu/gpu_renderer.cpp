@@ -2,7 +2,9 @@
 
 #include <SDL.h>
 
+#include <mutex>
 #include <string>
+#include <utility>
 
 #include "engine/core/log.h"
 
@@ -11,18 +13,59 @@ namespace {
 
 std::string sdl_error() { return SDL_GetError(); }
 
-// A picture on the card, uploaded when first drawn.
+// Pictures at least this big are read when first drawn, not as soon as they are made.
+constexpr std::size_t kLazyBytes = 1u << 20;
+
+// What the worker leaves for the main thread.
+struct Reading {
+  ~Reading() {
+    if (surface) SDL_FreeSurface(surface);
+  }
+  std::mutex mutex;
+  bool done = false;
+  SDL_Surface* surface = nullptr;
+  std::string error;
+};
+
+// A picture on the card: read off the main thread, uploaded when first drawn after that.
 struct GpuPicture {
   SDL_Renderer* renderer = nullptr;
   SurfaceSource source;
+  std::shared_ptr<DecodeWorker> worker;
+  std::shared_ptr<Reading> reading;
   SDL_Texture* texture = nullptr;
   bool failed = false;
   ~GpuPicture() {
     if (texture && SDL_WasInit(SDL_INIT_VIDEO)) SDL_DestroyTexture(texture);
   }
-  SDL_Texture* get() {
+  void start() {
+    reading = std::make_shared<Reading>();
+    worker->post([src = source, out = reading] {
+      if (out.use_count() == 1) return;  // nobody waits for it any more
+      std::string error;
+      SDL_Surface* s = src(error);
+      std::lock_guard lock(out->mutex);
+      out->surface = s;
+      out->error = std::move(error);
+      out->done = true;
+    });
+  }
+  // The texture, or null while the pixels are still being read (`waiting` is set then)
+  // or when they cannot be.
+  SDL_Texture* get(bool& waiting) {
     if (texture || failed) return texture;
-    SDL_Surface* s = source ? source() : nullptr;
+    if (!reading) start();
+    SDL_Surface* s = nullptr;
+    {
+      std::lock_guard lock(reading->mutex);
+      if (!reading->done) {
+        waiting = true;
+        return nullptr;
+      }
+      s = std::exchange(reading->surface, nullptr);
+      if (!s) log::error(reading->error);
+    }
+    reading.reset();
     source = nullptr;
     if (s) {
       texture = SDL_CreateTextureFromSurface(renderer, s);
@@ -88,13 +131,14 @@ GpuRenderer::~GpuRenderer() {
 
 void GpuRenderer::output_size(int& w, int& h) const { SDL_GetRendererOutputSize(renderer_, &w, &h); }
 
-std::shared_ptr<void> GpuRenderer::make_picture(int, int, SurfaceSource source) {
-  auto* p = new GpuPicture{renderer_, std::move(source)};
+std::shared_ptr<void> GpuRenderer::make_picture(int w, int h, SurfaceSource source) {
+  auto* p = new GpuPicture{renderer_, std::move(source), worker_};
+  if (static_cast<std::size_t>(w) * h * 4 < kLazyBytes) p->start();
   return std::shared_ptr<void>(p, [](void* v) { delete static_cast<GpuPicture*>(v); });
 }
 
 std::shared_ptr<void> GpuRenderer::make_picture(SDL_Surface* pixels) {
-  auto* p = new GpuPicture{renderer_, nullptr};
+  auto* p = new GpuPicture{renderer_, nullptr, nullptr};
   p->texture = SDL_CreateTextureFromSurface(renderer_, pixels);
   if (!p->texture) {
     log::error("cannot upload picture: " + sdl_error());
@@ -110,6 +154,8 @@ bool GpuRenderer::draw(const DrawList& list, const ViewRect& view, bool capture)
   // screen costs next to nothing.
   if (!redraw_ && !capture && view == shown_view_ && same_frame(list, shown_)) return false;
   redraw_ = false;
+  // A picture still being read is drawn in a later frame, once it has arrived.
+  bool waiting = false;
   shown_ = list;
   shown_view_ = view;
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
@@ -136,7 +182,7 @@ bool GpuRenderer::draw(const DrawList& list, const ViewRect& view, bool capture)
     SDL_Texture* tex = nullptr;
     if (item.texture) {
       auto* pic = static_cast<GpuPicture*>(item.texture->native.get());
-      tex = pic ? pic->get() : nullptr;
+      tex = pic ? pic->get(waiting) : nullptr;
       if (!tex) continue;  // a picture that failed to load draws nothing
     }
     if (tex != batch_tex) {
@@ -168,6 +214,7 @@ bool GpuRenderer::draw(const DrawList& list, const ViewRect& view, bool capture)
     }
   }
   SDL_RenderPresent(renderer_);
+  if (waiting) redraw_ = true;
   return true;
 }
 

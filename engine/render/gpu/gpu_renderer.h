@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/render/decode_worker.h"
 #include "engine/render/frame_renderer.h"
 
 struct SDL_Window;
@@ -31,6 +32,7 @@ class GpuRenderer : public FrameRenderer {
   explicit GpuRenderer(SDL_Renderer* renderer) : renderer_(renderer) {}
 
   SDL_Renderer* renderer_;
+  std::shared_ptr<DecodeWorker> worker_ = std::make_shared<DecodeWorker>();
   SDL_Surface* capture_ = nullptr;
   DrawList shown_;
   ViewRect shown_view_;
