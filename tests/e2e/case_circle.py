@@ -26,7 +26,7 @@ def circle(ctx: Ctx) -> None:
     start_click = (START_AT, f"click {START_BUTTON[0]:.1f} {START_BUTTON[1]:.1f}")
 
     probe = ctx.run(script=ctx.script(WHEEL + [start_click], "probe.script"), quit_after=TOUCH_AT - 0.5,
-                    args=["--scene", "1"])
+                    args=["--scene", "Main"])
     ctx.check_clean(probe)
     tasks = TASK_LINE.findall(probe.stderr)
     ctx.require(len(tasks) == 1, "the introduction ends in one task", f"task lines: {tasks}")
@@ -48,7 +48,7 @@ def circle(ctx: Ctx) -> None:
         (TOUCH_AT + 0.8, f"screenshot {popup}"),
         (BACK_AT, f"click {BACK_BUTTON[0]:.1f} {BACK_BUTTON[1]:.1f}"),
         (BACK_AT + 1.0, f"screenshot {menu}"),
-    ], "play.script"), quit_after=BACK_AT + 1.5, args=["--scene", "1"])
+    ], "play.script"), quit_after=BACK_AT + 1.5, args=["--scene", "Main"])
     ctx.check_clean(run)
     ctx.check(run.returncode == 0, "exit status 0", f"status {run.returncode}")
     replayed = TASK_LINE.findall(run.stderr)
@@ -62,9 +62,9 @@ def circle(ctx: Ctx) -> None:
     ctx.check(re.search(r"^1222\s*$", run.stderr, re.M) is not None, "the back button logs its line")
 
     loads = run.scene_loads()
-    ctx.check(any(l[1] == 5 for l in loads), "the wheel opened the game's scene", f"scene loads: {loads}")
-    menu_loads = [l for l in loads if l[1] == 1 and l[0] > OFF]
-    if ctx.check(bool(menu_loads), "the back button loads the menu (scene 1)", f"scene loads: {loads}"):
+    ctx.check(any(l[2] == "circle" for l in loads), "the wheel opened the game's scene", f"scene loads: {loads}")
+    menu_loads = [l for l in loads if l[2] == "Main" and l[0] > OFF]
+    if ctx.check(bool(menu_loads), "the back button loads the menu (Main)", f"scene loads: {loads}"):
         ctx.check(BACK_AT <= menu_loads[0][0] <= BACK_AT + 0.2, "the menu loads at once",
                   f"loaded at {menu_loads[0][0]:.3f} s")
 

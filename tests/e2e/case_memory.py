@@ -47,7 +47,7 @@ def memory(ctx: Ctx) -> None:
     before = ctx.file("before.png")
     probe = ctx.run(script=ctx.script(wheel + shifted([start_click, (TOUCH_AT, f"screenshot {before}")], off),
                                       "probe.script"),
-                    quit_after=off + TOUCH_AT + 0.5, args=["--scene", "1"])
+                    quit_after=off + TOUCH_AT + 0.5, args=["--scene", "Main"])
     ctx.check_clean(probe)
     tasks = TASK_LINE.findall(probe.stderr)
     ctx.require(len(tasks) == 1, "the start button draws one task", f"task lines: {tasks}")
@@ -65,7 +65,7 @@ def memory(ctx: Ctx) -> None:
         (TOUCH_AT + 0.8, f"screenshot {popup}"),
         (BACK_AT, f"click {BACK_BUTTON[0]:.1f} {BACK_BUTTON[1]:.1f}"),
         (BACK_AT + 1.5, f"screenshot {menu}"),
-    ], off), "play.script"), quit_after=off + BACK_AT + 2.0, args=["--scene", "1"])
+    ], off), "play.script"), quit_after=off + BACK_AT + 2.0, args=["--scene", "Main"])
     ctx.check_clean(run)
     ctx.check(run.returncode == 0, "exit status 0", f"status {run.returncode}")
     replayed = TASK_LINE.findall(run.stderr)
@@ -81,9 +81,9 @@ def memory(ctx: Ctx) -> None:
     ctx.check(len(plays) == 1, "one right-touch sound", f"{plays}")
 
     loads = run.scene_loads()
-    ctx.check(any(l[1] == 3 for l in loads), "the wheel opened the memory scene", f"scene loads: {loads}")
-    menu_loads = [l for l in loads if l[1] == 1 and l[0] > off]
-    if ctx.check(bool(menu_loads), "the back button loads the menu (scene 1)", f"scene loads: {loads}"):
+    ctx.check(any(l[2] == "memories" for l in loads), "the wheel opened the memory scene", f"scene loads: {loads}")
+    menu_loads = [l for l in loads if l[2] == "Main" and l[0] > off]
+    if ctx.check(bool(menu_loads), "the back button loads the menu (Main)", f"scene loads: {loads}"):
         t = menu_loads[0][0] - off
         ctx.check(BACK_AT + 0.25 <= t <= BACK_AT + 0.6, "the menu loads about 0.3 s after the back button",
                   f"loaded at {t:.3f} s")

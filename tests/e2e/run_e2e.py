@@ -272,7 +272,7 @@ def _menu_point(x: float, y: float, window=(450, 720)) -> tuple:
 
 
 def from_wheel(game: str, at: float = 5.0) -> tuple:
-    """Script events that open `game` from the menu (run with --scene 1 in the default window):
+    """Script events that open `game` from the menu (run with --scene Main in the default window):
     touch its zone, then Start. Returns (events, seconds by which the game's scene has loaded)."""
     import math
     angle = math.radians(90 + 72 * WHEEL_PARTS[game])
@@ -457,13 +457,13 @@ def splash_menu_back(ctx: Ctx) -> None:
     ctx.check(run.returncode == 0, "exit status 0", f"status {run.returncode}")
 
     loads = run.scene_loads()
-    first = [l for l in loads if l[1] == 1]
-    if ctx.check(bool(first), "trace shows the menu (scene 1) loading", f"scene loads: {loads}"):
+    first = [l for l in loads if l[2] == "Main"]
+    if ctx.check(bool(first), "trace shows the menu (Main) loading", f"scene loads: {loads}"):
         t = first[0][0]
         ctx.check(4.5 <= t <= 6.0, "menu loads between 4.5 s and 6.0 s", f"loaded at {t:.3f} s")
-        ctx.check(any(l[1] == 0 and l[0] <= t for l in loads), "splash (scene 0) load traced before the menu",
+        ctx.check(any(l[2] == "Splash" and l[0] <= t for l in loads), "splash load traced before the menu",
                   f"scene loads: {loads}")
-    ctx.check(all(l[1] in (0, 1) for l in loads), "no other scene loaded", f"scene loads: {loads}")
+    ctx.check(all(l[2] in ("Splash", "Main") for l in loads), "no other scene loaded", f"scene loads: {loads}")
 
     # Ended by the back key at 7.0 s, not by --quit-after: the 6.5 s screenshot
     # exists, the 7.5 s one does not, and no line is stamped after 7.5 s.
