@@ -51,7 +51,8 @@ SceneObject& build_leaderboard(C_StartMain& controller, PanelGroup* covered, Vec
     float y, size;
   };
   const Row rows[] = {
-      {"Leader Title", "Your records", 2.25f, 0.52f},
+      // In the panel's header, above the line that closes it.
+      {"Leader Title", "Your records", 2.62f, 0.52f},
       {"Leader Score", "Total score   " + std::to_string(f.total_score), 0.9f, 0.4f},
       {"Leader Fifteen", "Best fifteen time   " + LeaderboardFigures::clock(f.best_fifteen_seconds), -0.3f, 0.4f},
       {"Leader Pairs", "Pair game points   " + std::string(pairs), -1.5f, 0.4f},

@@ -66,15 +66,17 @@ SpriteRenderer& world_sprite(std::string name, const char* path, Vec3 pos, float
   return r;
 }
 
-// A world button: a plate and a label under one object that carries the collider.
+// A world button: a plate and a label under one object that carries the collider. Both lie
+// over the frame, whose edge line and corner ornaments run under the buttons' ends.
 SceneObject& world_button(std::string name, std::string text, Vec3 pos, Color plate) {
   SceneObject& o = create_object(std::move(name));
   o.transform.local_position = pos;
   SpriteRenderer& p = world_sprite(o.name + " Plate", "sprites/rounded_rect.png", {0, 0, 0}, 256 / 0.72f, 6, &o, plate);
+  p.sorting_layer = sorting_layer_id("Foreground");
   p.object().transform.local_scale = {1.55f / 0.72f, 1, 1};
   TextLabel& t = kit::label(o.name + " Label", std::move(text), {0, 0, -0.05f}, 0.27f, &o, kit::kNavy);
   t.bold = true;
-  t.sorting_layer = sorting_layer_id("Menu");
+  t.sorting_layer = sorting_layer_id("Foreground");
   t.order_in_layer = 7;
   o.add<BoxCollider>().set_size({1.55f, 0.72f, 0.2f});
   return o;
@@ -205,6 +207,10 @@ void build_menu_scene() {
   // The UI: score, wheel, the front game's name, and the store links.
   SceneObject& ui = kit::canvas("Menu Canvas");
   MainMenu_new& menu = create_object("MainMenu").add<MainMenu_new>();
+  // A backing keeps the stars from shining through between the letters.
+  kit::image(ui, "Score Backing", "sprites/rounded_rect.png", {0.5f, 0.5f}, fit.ui({0, 3.62f}), {520, 66},
+             kit::kNavy.with_alpha(0.8f))
+      .raycast_target = false;
   Text& score = kit::text(ui, "Score", "Total score: 0", {0.5f, 0.5f}, fit.ui({0, 3.62f}), {760, 70}, 42);
   score.bold = true;
   score.color = kit::kCyan;

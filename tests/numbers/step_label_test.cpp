@@ -11,6 +11,7 @@
 #include "engine/backend/headless/headless_backend.h"
 #include "engine/engine.h"
 #include "numbers/numbers_game.h"
+#include "tests/support/drawn.h"
 
 using namespace engine;
 
@@ -54,17 +55,6 @@ class FontBackend : public HeadlessBackend {
   std::map<std::pair<int, bool>, TTF_Font*> fonts_;
 };
 
-Rect bounds(const DrawItem& d) {
-  float x0 = d.quad[0].x, y0 = d.quad[0].y, x1 = x0, y1 = y0;
-  for (const Vertex& v : d.quad) {
-    x0 = std::min(x0, v.x);
-    y0 = std::min(y0, v.y);
-    x1 = std::max(x1, v.x);
-    y1 = std::max(y1, v.y);
-  }
-  return {x0, y0, x1 - x0, y1 - y0};
-}
-
 const DrawItem* drawn(const DrawList& list, DrawKind kind, const std::string& label) {
   for (const DrawItem& d : list.items)
     if (d.kind == kind && d.label == label) return &d;
@@ -104,7 +94,7 @@ TEST(C_Game3, TheStepLabelStaysOnOneLineBesideTheBackButton) {
       ASSERT_NE(back, nullptr);
       const int px = static_cast<int>(std::lround(numbers->m_Count->font_size * Canvas::scale()));
       EXPECT_EQ(label->texture->height, backend.line_height(text, px, true)) << "the label wraps";
-      Rect l = bounds(*label), b = bounds(*back);
+      Rect l = drawn_bounds(*label), b = drawn_bounds(*back);
       EXPECT_GE(l.x, b.x + b.w) << "the label runs into the back button";
     }
   }
