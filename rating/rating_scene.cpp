@@ -64,10 +64,17 @@ void build_rate_us_window() {
 
   SceneObject& window = create_object("Rate Us Window", &root);
   window.transform.local_position = {0, CB_RateUs::kShownY + kRestAbove, 0};
+  // The window's own sprite is its face; a cyan rim around it and a line under the header.
   SpriteRenderer& face = window.add<SpriteRenderer>();
-  face.sprite = assets::sprite("sprites/menu/leaderboard_panel.png", 640 / kSize);
+  face.sprite = assets::sprite("sprites/rounded_rect.png", 256 / kSize);
   face.sorting_layer = sorting_layer_id("Text");
   face.order_in_layer = kOrder;
+  face.color = kit::kNavyLight;
+  top_sprite("Rate Us Rim", "sprites/rounded_rect.png", {0, 0, 0.1f}, 256 / (kSize + 0.16f), &window, kit::kCyan,
+             kOrder - 1);
+  SpriteRenderer& rule = top_sprite("Rate Us Rule", "sprites/rounded_rect.png", {0, 2.4f, -0.05f}, 256, &window, kit::kCyan,
+                                    kOrder + 1);
+  rule.object().transform.local_scale = {kSize - 0.5f, 0.05f, 1};
   // Dims the world behind, and takes the touches that miss the window's buttons.
   SpriteRenderer& shade =
       top_sprite("Rate Us Shade", "sprites/rounded_rect.png", {0, 0, 0.5f}, 256 / 9.0f, &window,

@@ -5,10 +5,10 @@ from __future__ import annotations
 
 import os
 import re
-import sqlite3
 import stat
 
-from run_e2e import Ctx, bright_pixels, case, click, region_difference, screenshot, tap
+from run_e2e import (Ctx, bright_pixels, case, click, region_difference, screenshot, store_settings, stored_settings,
+                     tap)
 
 WINDOW_W, WINDOW_H = 450, 720
 UI_SCALE = WINDOW_H / 1280
@@ -24,20 +24,6 @@ def popup_point(x: float, y: float) -> tuple:
     return round(WINDOW_W / 2 + x * UI_SCALE), round((260 - y) * UI_SCALE)
 
 
-def store(data_dir: str, values: dict) -> None:
-    """Writes integer settings the way the game keeps them."""
-    with sqlite3.connect(os.path.join(data_dir, "settings.db")) as db:
-        db.execute("CREATE TABLE IF NOT EXISTS settings (key TEXT PRIMARY KEY NOT NULL, is_float INTEGER NOT NULL,"
-                   " int_value INTEGER NOT NULL DEFAULT 0, float_value REAL NOT NULL DEFAULT 0)")
-        for key, value in values.items():
-            db.execute("INSERT OR REPLACE INTO settings VALUES (?, 0, ?, 0)", (key, value))
-
-
-def stored(data_dir: str) -> dict:
-    with sqlite3.connect(os.path.join(data_dir, "settings.db")) as db:
-        return dict(db.execute("SELECT key, int_value FROM settings WHERE is_float = 0"))
-
-
 def line(run, text: str) -> bool:
     return re.search(r"^" + re.escape(text) + r"\s*$", run.stderr, re.M) is not None
 
@@ -48,7 +34,7 @@ def rating(ctx: Ctx) -> None:
     data = ctx.file("data")
     os.makedirs(data, exist_ok=True)
     # The pop-up is due on this menu start, the window from this launch on (the fifth).
-    store(data, {"RatePopupStarts": 2, "RateUs": 4})
+    store_settings(data, {"RatePopupStarts": 2, "RateUs": 4})
 
     # The desktop hands store pages to xdg-open; this one only writes down what it was given.
     bin_dir, opened = ctx.file("bin"), ctx.file("opened.txt")
@@ -69,8 +55,8 @@ def rating(ctx: Ctx) -> None:
     ctx.check(run.returncode == 0, "exit status 0", f"status {run.returncode}")
     ctx.check(line(run, "True"), "the pop-up is due on this menu start")
     ctx.check(line(run, "360  400  760  333.333"), "the pop-up was prepared for this window")
-    ctx.check(not run.find(r"no font draws every character"), "every text has its glyphs")
-    values = stored(data)
+    ctx.check("no font draws every character" not in run.stderr, "every text has its glyphs")
+    values = stored_settings(data)
     ctx.check(values.get("isRate") == 42, "rating stores 42 under isRate", f"{values}")
     ctx.check(values.get("RatePopupStarts") == 0, "the pop-up's counter starts again", f"{values}")
     ctx.check(values.get("RateUs") == 5, "this launch was counted", f"{values}")
@@ -101,8 +87,8 @@ def rating(ctx: Ctx) -> None:
     ctx.check(run.returncode == 0, "exit status 0", f"status {run.returncode}")
     ctx.check(line(run, "Go_RATE") and line(run, "NO RATE"), "a high star, then a low one")
     ctx.check(not line(run, "RATEEEE"), "exit is no rating")
-    ctx.check(not run.find(r"no font draws every character"), "every Chinese character has its glyph")
-    values = stored(data)
+    ctx.check("no font draws every character" not in run.stderr, "every Chinese character has its glyph")
+    values = stored_settings(data)
     ctx.check(values.get("RateUs") == 0, "the low rating starts the launch count again", f"{values}")
     ctx.check("RateButton" not in values, "not rated from the window", f"{values}")
     ctx.check(values.get("RatePopupStarts") == 1, "the rated pop-up stays away", f"{values}")
