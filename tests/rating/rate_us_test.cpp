@@ -73,8 +73,13 @@ TEST_F(RateUsWindow, SlidesToTwelvePointNineWithTheExitLockedMeanwhile) {
   EXPECT_NEAR(h.now() - t0, (rest.y - CB_RateUs::kShownY) / CB_RateUs::kSlideSpeed, 0.05);
   EXPECT_EQ(window().transform().local_position, (Vec3{0, CB_RateUs::kShownY, rest.z}));
   EXPECT_TRUE(window().ml_buttonList.at(1)->enabled());
-  // The shown window lies over the middle of the view.
+  // The shown window lies over the middle of the view, its lines drawn over its face.
   EXPECT_NEAR(window().transform().position().y, 0.3f, 1e-4);
+  const SpriteRenderer& face = *window().object().get<SpriteRenderer>();
+  for (const TextLabel* label : {window().mt_Label0, window().mt_Label1}) {
+    EXPECT_EQ(label->sorting_layer, face.sorting_layer);
+    EXPECT_EQ(label->order_in_layer, face.order_in_layer + 5);
+  }
 }
 
 TEST_F(RateUsWindow, AWindowRestingAtTwelvePointNineEndsItsSlideAtOnce) {
