@@ -56,11 +56,24 @@ SceneObject& window_button(std::string name, const char* tag, std::string mark, 
   return b;
 }
 
+// Keeps the resting window far to the side, where no scene's view or touch can reach it (a game
+// fitting a tall window sees high above the menu's view); it comes over the view while in use.
+class RateUsStage : public Component {
+ public:
+  static constexpr Vec3 kInUse{0, kShownWorldY - CB_RateUs::kShownY, kWindowZ};
+  static constexpr Vec3 kAside{1000, kInUse.y, kWindowZ};
+  void update() override {
+    CB_RateUs* w = CB_RateUs::Instance;
+    transform().local_position = w && w->in_view() ? kInUse : kAside;
+  }
+};
+
 }  // namespace
 
 void build_rate_us_window() {
   SceneObject& root = create_object("Rate Us");
-  root.transform.local_position = {0, kShownWorldY - CB_RateUs::kShownY, kWindowZ};
+  root.transform.local_position = RateUsStage::kAside;
+  root.add<RateUsStage>();
 
   SceneObject& window = create_object("Rate Us Window", &root);
   window.transform.local_position = {0, CB_RateUs::kShownY + kRestAbove, 0};

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "rating/rating_texts.h"
 #include "tests/rating/rating_fixture.h"
 
@@ -216,4 +218,27 @@ TEST_F(RateUsWindow, NeverTwoPromptsOnOneMenuStart) {
   h.step();
   EXPECT_FALSE(rate_popup().in_view());
   EXPECT_TRUE(window().in_view());
+}
+
+// Resting, the window keeps out of every view and touch, whatever a scene's camera shows.
+TEST_F(RateUsWindow, RestsOutOfReachAndComesOverTheViewOnlyWhileInUse) {
+  start_due(0);
+  ASSERT_FALSE(window().in_view());
+  ASSERT_TRUE(window().object().active_self());
+  EXPECT_GT(std::abs(window().transform().position().x), 100);
+  // Into a game, which may fit a tall window with a view reaching far up: still aside.
+  h.game().load_scene("Number");
+  h.step(3);
+  ASSERT_EQ(h.game().scene_name(), "Number");
+  EXPECT_GT(std::abs(window().transform().position().x), 100);
+
+  h.game().load_scene("Main");
+  h.step(2);
+  window().f_ShowRateWin();
+  wait_shown();
+  EXPECT_NEAR(window().transform().position().x, 0, 1e-4);
+  h.tap(kExitButton);
+  h.step();
+  EXPECT_TRUE(closed());
+  EXPECT_GT(std::abs(window().transform().position().x), 100);
 }
