@@ -61,6 +61,8 @@ TEST_F(RatingGlyphs, ChineseTakesTheFallbackFontAndEverythingElseTheMainOne) {
   EXPECT_EQ(fonts.for_text("Σας αρέσει το παιχνίδι;", 32, false), main);
   EXPECT_EQ(fonts.for_text("Ohodnoťte ji hvězdičkami!", 32, false), main);
   EXPECT_FALSE(TextFonts::missing_glyphs(main, "喜欢").empty());
+  // The fallback is cut to the texts' own characters: others are not in it.
+  EXPECT_EQ(TextFonts::missing_glyphs(chinese, "喜猫"), std::u32string(U"猫"));
   // A character no font has is reported, and the main font still draws the rest.
   EXPECT_EQ(fonts.for_text("\U0010FFFD", 32, false), main);
   EXPECT_EQ(TextFonts::missing_glyphs(main, "a\nb\U0010FFFD"), std::u32string(U"\U0010FFFD"));
