@@ -14,9 +14,9 @@ using BrelLibrary::CB_RateUsLang;
 
 namespace {
 
-// The window shows a little above the middle of the view, over the wheel. Its root is placed so
-// that the shown position is y 12.9 within it; it rests far enough above that its touch
-// blocker lies outside the view as well.
+// The window shows a little above the middle of the view, over the wheel: its root is placed so
+// that y 12.9 within it is there. It rests above that, far enough for its shade to clear the
+// view as it slides in from outside.
 constexpr float kShownWorldY = 0.3f;
 constexpr float kRestAbove = 14;
 constexpr float kSize = 7.4f;  // the square panel, world units
@@ -85,13 +85,13 @@ void build_rate_us_window() {
   face.color = kit::kNavyLight;
   top_sprite("Rate Us Rim", "sprites/rounded_rect.png", {0, 0, 0.1f}, 256 / (kSize + 0.16f), &window, kit::kCyan,
              kOrder - 1);
-  SpriteRenderer& rule = top_sprite("Rate Us Rule", "sprites/rounded_rect.png", {0, 2.4f, -0.05f}, 256, &window, kit::kCyan,
-                                    kOrder + 1);
+  SpriteRenderer& rule =
+      top_sprite("Rate Us Rule", "sprites/rounded_rect.png", {0, 2.4f, -0.05f}, 256, &window, kit::kCyan, kOrder + 1);
   rule.object().transform.local_scale = {kSize - 0.5f, 0.05f, 1};
   // Dims the world behind, and takes the touches that miss the window's buttons.
   SpriteRenderer& shade =
       top_sprite("Rate Us Shade", "sprites/rounded_rect.png", {0, 0, 0.5f}, 256 / 9.0f, &window,
-                 {0.01f, 0.02f, 0.08f, 0.62f}, kOrder - 1);
+                 {0.01f, 0.02f, 0.08f, 0.62f}, kOrder - 2);
   shade.object().transform.local_scale = {1, 15 / 9.0f, 1};
   shade.object().add<BoxCollider>().set_size({9, 9, 0.2f});
 
