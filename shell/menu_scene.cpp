@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "engine/backend/backend.h"
+#include "rating/rating_scene.h"
 #include "shell/base_view.h"
 #include "shell/border.h"
 #include "shell/effects.h"
@@ -294,4 +295,5 @@ void build_menu_scene() {
   start_main.ml_Menu = ctl.ml_Menu;
   build_leaderboard(start_main, &wheel_group, {0, 0.1f, -0.5f});
   create_object("Effects").add<C_Effects>();
+  build_rate_popup(ui.add<PanelGroup>());
 }

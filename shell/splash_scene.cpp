@@ -1,6 +1,7 @@
 #include "shell/splash_scene.h"
 
 #include "ads/ad_manager.h"
+#include "rating/rating_scene.h"
 #include "shell/base_view.h"
 #include "shell/fade.h"
 #include "shell/scene_kit.h"
@@ -21,6 +22,8 @@ void build_splash_scene() {
   sound.add<C_Sound>().load_default_clips();
   // The advert manager lives from the first scene on; the counter paces interstitials.
   create_object("GoogleAdManager").add<GoogleAdManager>().countStep = 3;
+  // Made once per launch, like the sound: it counts this launch and survives every load.
+  build_rate_us_window();
 
   SpriteRenderer& logo = kit::sprite("Logo", "sprites/logo.png", {0, 0.4f, 0}, 80);
   logo.color = {1, 1, 1, 0};

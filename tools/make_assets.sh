@@ -5,8 +5,8 @@
 #   bash tools/make_assets.sh --check-voices   # only hear the committed voices
 #
 # The build never runs this: its results are committed. The tools it needs
-# (espeak-ng, sox, Pillow and numpy for Debian's own python3, zopflipng and
-# optipng, the DejaVu fonts) are installed with apt-get when missing. The output
+# (espeak-ng, sox, Pillow, numpy and fonttools for Debian's own python3,
+# zopflipng and optipng, the DejaVu and Noto CJK fonts) are installed with apt-get when missing. The output
 # is built in a scratch folder, checked, and only then swapped into assets/, so a
 # failed run leaves the committed files as they were. Seeds are fixed: a re-run
 # gives the same bytes.
@@ -21,6 +21,7 @@ helpers="$here/assets"
 PY=/usr/bin/python3
 export PYTHONDONTWRITEBYTECODE=1  # leave no caches in tools/
 DEJAVU=/usr/share/fonts/truetype/dejavu
+NOTO_CJK=/usr/share/fonts/opentype/noto
 
 missing_packages() {
     local need=()
@@ -32,10 +33,12 @@ missing_packages() {
     if [ -x "$PY" ]; then
         "$PY" -c 'import PIL' >/dev/null 2>&1 || need+=(python3-pil)
         "$PY" -c 'import numpy' >/dev/null 2>&1 || need+=(python3-numpy)
+        "$PY" -c 'import fontTools.subset' >/dev/null 2>&1 || need+=(python3-fonttools)
     else
-        need+=(python3 python3-pil python3-numpy)
+        need+=(python3 python3-pil python3-numpy python3-fonttools)
     fi
     [ -f "$DEJAVU/DejaVuSans.ttf" ] && [ -f "$DEJAVU/DejaVuSans-Bold.ttf" ] || need+=(fonts-dejavu-core)
+    [ -f "$NOTO_CJK/NotoSansCJK-Regular.ttc" ] && [ -f "$NOTO_CJK/NotoSansCJK-Bold.ttc" ] || need+=(fonts-noto-cjk)
     echo "${need[@]}"
 }
 
@@ -88,6 +91,11 @@ if [ -z "$licence" ]; then
     exit 1
 fi
 cp "$licence" "$scratch/fonts/LICENSE-DejaVu.txt"
+# The Chinese texts draw from a cut of Noto Sans CJK holding just their characters.
+"$PY" "$helpers/make_fallback_font.py" "$repo/rating/rating_texts.cpp" "$scratch/fonts/DejaVuSans.ttf" "$scratch/fonts" >/dev/null
+# Its copyright holder and licence, without the packaging's own stanzas.
+sed -n -e '/^Files: \*$/,/^$/p' -e '/^License: SIL-1.1$/,/^$/p' /usr/share/doc/fonts-noto-cjk/copyright \
+    >"$scratch/fonts/LICENSE-NotoSansCJK.txt"
 
 echo "make_assets: checking"
 "$PY" "$helpers/check.py" "$scratch"

@@ -105,6 +105,10 @@ std::filesystem::path font(bool bold) {
   return state().root / "fonts" / (bold ? "DejaVuSans-Bold.ttf" : "DejaVuSans.ttf");
 }
 
+std::filesystem::path fallback_font(bool bold) {
+  return state().root / "fonts" / (bold ? "NotoSansSC-Rating-Bold.otf" : "NotoSansSC-Rating.otf");
+}
+
 std::vector<SpritePtr> load_all_sprites(std::string_view folder, float pixels_per_unit) {
   std::vector<SpritePtr> out;
   std::filesystem::path dir = state().root / "Resources" / folder;

@@ -24,6 +24,8 @@ SpritePtr sprite(std::string_view relative, float pixels_per_unit = 100, Vec2 pi
 ClipPtr clip(std::string_view relative);
 // The font file the text renderer uses.
 std::filesystem::path font(bool bold);
+// The font for texts the main one cannot draw whole.
+std::filesystem::path fallback_font(bool bold);
 
 // Every sprite of a resource folder under assets/Resources, in file-name order.
 std::vector<SpritePtr> load_all_sprites(std::string_view folder, float pixels_per_unit = 100);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <optional>
 
 #include "engine/backend/backend.h"
 #include "engine/core/log.h"
@@ -29,6 +30,17 @@ bool url_allowed(std::string_view url) {
   return false;
 }
 
+std::string store_web_address(std::string_view url) {
+  auto after = [&url](std::string_view prefix) -> std::optional<std::string> {
+    if (url.substr(0, prefix.size()) != prefix) return std::nullopt;
+    return std::string(url.substr(prefix.size()));
+  };
+  if (auto q = after("market://details?")) return "https://play.google.com/store/apps/details?" + *q;
+  if (auto q = after("market://search?")) return "https://play.google.com/store/search?" + *q + "&c=apps";
+  if (auto rest = after("itms-apps://")) return "https://" + *rest;
+  return std::string(url);
+}
+
 Device::Device(Backend& backend, std::string language, std::function<void()> quit)
     : backend_(backend), quit_(std::move(quit)) {
   language_ = language_code(language);
@@ -46,10 +58,16 @@ std::string Device::language_name() const {
   static const std::pair<const char*, const char*> names[] = {
       {"en", "English"}, {"de", "German"},   {"fr", "French"},  {"es", "Spanish"}, {"it", "Italian"},
       {"pt", "Portuguese"}, {"ru", "Russian"}, {"uk", "Ukrainian"}, {"pl", "Polish"}, {"nl", "Dutch"},
-      {"tr", "Turkish"}, {"ja", "Japanese"}, {"ko", "Korean"},  {"zh", "Chinese"}, {"ar", "Arabic"}};
+      {"tr", "Turkish"}, {"ja", "Japanese"}, {"ko", "Korean"},  {"zh", "Chinese"}, {"ar", "Arabic"},
+      {"el", "Greek"},   {"cs", "Czech"},    {"be", "Belarusian"}};
   for (auto& [code, name] : names)
     if (language_ == code) return name;
   return "Unknown";
+}
+
+bool Device::on_phone() const {
+  std::string_view p = platform();
+  return p == "Android" || p == "IPhonePlayer";
 }
 
 const char* Device::platform() const {
@@ -70,8 +88,12 @@ bool Device::open_url(std::string_view url) {
   }
   log::trace("open url " + u);
   opened_.push_back(u);
-  if (!backend_.open_url(u)) {
-    log::warning("could not open address " + u);
+  // A desktop has no store app: its web page opens in the browser instead.
+  std::string host = u;
+  if (!on_phone()) host = store_web_address(u);
+  if (host != u) log::trace("open url " + u + " as " + host);
+  if (!backend_.open_url(host)) {
+    log::warning("could not open address " + host);
     return false;
   }
   return true;

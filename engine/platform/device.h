@@ -18,9 +18,12 @@ class Device {
   // The system language as the game names it ("English", "German", ...).
   std::string language_name() const;
   const char* platform() const;
+  // Android or iOS, where store addresses open the store app.
+  bool on_phone() const;
   const std::string& package_id() const { return package_id_; }
 
-  // Opens a store or web address; only the schemes the game uses are let through.
+  // Opens a store or web address; only the schemes the game uses are let through. The address
+  // asked for is kept in opened_urls(); a desktop hands the host the store's web page.
   bool open_url(std::string_view url);
   const std::vector<std::string>& opened_urls() const { return opened_; }
 
@@ -42,5 +45,8 @@ class Device {
 // Reduces a locale such as "de_DE.UTF-8" or "pt-BR" to "de" / "pt"; empty when unusable.
 std::string language_code(std::string_view locale);
 bool url_allowed(std::string_view url);
+// The store's web page for a store address ("market://details?id=ID" -> its page on the web);
+// any other address as it is.
+std::string store_web_address(std::string_view url);
 
 }  // namespace engine

@@ -10,7 +10,7 @@ import threading
 import PIL.ImageStat
 
 from run_e2e import (WHEEL_PARTS, Ctx, back, case, channel_difference, click, difference_percentile, region_difference,
-                     screenshot)
+                     screenshot, store_settings)
 
 # Tall like a phone, square, and wide like a desktop (the game centred between bars).
 SHAPES = {"tall": (450, 900), "square": (800, 800), "wide": (1280, 800)}
@@ -89,8 +89,13 @@ def compare_renderers(ctx: Ctx, shape: str) -> None:
 
     def one(renderer: str) -> None:
         events, visits, seconds = tour(geo, lambda name: ctx.file(f"{renderer}-{name}.png"))
+        # A player who has rated: the tour comes back to the menu more often than the rate
+        # pop-up waits, and the pop-up would hold the wheel.
+        data = ctx.file(f"{renderer}-data")
+        store_settings(data, {"isRate": 42})
         runs[renderer] = ctx.run(script=ctx.script(events, f"{renderer}.script"), quit_after=seconds,
-                                 args=["--renderer", renderer], window=f"{width}x{height}", timeout=240)
+                                 args=["--renderer", renderer], window=f"{width}x{height}", timeout=240,
+                                 data_dir=data)
 
     # Both renderers at once: each run mostly waits for its frame pacing.
     threads = [threading.Thread(target=one, args=(r,)) for r in RENDERERS]

@@ -24,6 +24,7 @@ import re
 import select
 import shutil
 import signal
+import sqlite3
 import subprocess
 import sys
 import tempfile
@@ -194,11 +195,12 @@ class Line:
     text: str    # the rest of the line
 
 
-LINE_RE = re.compile(r"^\s*(\d+(?:\.\d+)?)\s+(.*?)\s*$")
+# Only trace lines carry the clock ("1.250 trace ..."); a plain log line may start with a number.
+LINE_RE = re.compile(r"^\s*(\d+\.\d{3})\s+(trace\b.*?)\s*$")
 
 
 def parse_lines(output: str) -> list:
-    """Log and trace lines that start with the game clock, as Line(time, text)."""
+    """Trace lines, which start with the game clock, as Line(time, text)."""
     lines = []
     for raw in output.splitlines():
         m = LINE_RE.match(raw)
@@ -247,6 +249,22 @@ class Run:
 
 # Script events, for Ctx.script([...]): world units for taps, window pixels
 # from the top-left for clicks.
+def store_settings(data_dir: str, values: dict) -> None:
+    """Writes integer settings into a data folder the way the game keeps them."""
+    os.makedirs(data_dir, exist_ok=True)
+    with sqlite3.connect(os.path.join(data_dir, "settings.db")) as db:
+        db.execute("CREATE TABLE IF NOT EXISTS settings (key TEXT PRIMARY KEY NOT NULL, is_float INTEGER NOT NULL,"
+                   " int_value INTEGER NOT NULL DEFAULT 0, float_value REAL NOT NULL DEFAULT 0)")
+        for key, value in values.items():
+            db.execute("INSERT OR REPLACE INTO settings VALUES (?, 0, ?, 0)", (key, value))
+
+
+def stored_settings(data_dir: str) -> dict:
+    """The integer settings of a data folder."""
+    with sqlite3.connect(os.path.join(data_dir, "settings.db")) as db:
+        return dict(db.execute("SELECT key, int_value FROM settings WHERE is_float = 0"))
+
+
 def tap(t: float, x: float, y: float) -> tuple:
     return (t, f"tap {x:g} {y:g}")
 

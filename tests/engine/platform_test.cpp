@@ -115,3 +115,23 @@ TEST(WavInfo, LengthComesFromTheHeader) {
   EXPECT_FALSE(read_wav_info(file.string() + ".missing"));
   std::filesystem::remove(file);
 }
+
+TEST(Device, StoreAddressesBecomeTheStoresWebPages) {
+  for (auto [url, web] : std::vector<std::pair<std::string, std::string>>{
+           {"market://details?id=com.vorlinde.memory", "https://play.google.com/store/apps/details?id=com.vorlinde.memory"},
+           {"market://search?q=pub:Vorlinde+Games", "https://play.google.com/store/search?q=pub:Vorlinde+Games&c=apps"},
+           {"itms-apps://apps.apple.com/app/mindquarry", "https://apps.apple.com/app/mindquarry"},
+           {"https://example.org/games", "https://example.org/games"}}) {
+    SCOPED_TRACE(url);
+    EXPECT_EQ(store_web_address(url), web);
+  }
+}
+
+TEST_F(EngineTest, OnTheDesktopAStoreLinkOpensItsWebPage) {
+  make([] {});
+  ASSERT_FALSE(game->device().on_phone());
+  EXPECT_TRUE(game->device().open_url("market://details?id=com.vorlinde.memory"));
+  // The game's own record keeps the address it asked for; the host gets the web page.
+  EXPECT_EQ(game->device().opened_urls().back(), "market://details?id=com.vorlinde.memory");
+  EXPECT_EQ(backend.opened_urls().back(), "https://play.google.com/store/apps/details?id=com.vorlinde.memory");
+}

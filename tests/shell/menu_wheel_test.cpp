@@ -168,6 +168,8 @@ TEST_F(MenuWheel, RateStoresTheMarkEvenWhenNoStoreOpens) {
   const auto& urls = h.game().device().opened_urls();
   ASSERT_FALSE(urls.empty());
   EXPECT_EQ(urls.back(), "market://details?id=com.vorlinde.memory");
+  // The desktop's browser gets the store's web page.
+  EXPECT_EQ(h.backend().opened_urls().back(), "https://play.google.com/store/apps/details?id=com.vorlinde.memory");
   EXPECT_EQ(h.scene(), 1);
 }
 

@@ -39,10 +39,13 @@ TEST(C_Cell, NumbersItselfFromItsNameOnlyWithAutoID) {
   Harness h;
   h.start_at("circle");
   h.step();
-  // The circle board: cells named by whole numbers.
+  // The circle board: cells named by whole numbers (other objects, such as the rate-us window's
+  // stars, may carry such names too).
   for (int id = 1; id <= 16; ++id) {
     SCOPED_TRACE(id);
-    C_Cell* c = h.find(std::to_string(id))->get<C_Cell>();
+    C_Cell* c = nullptr;
+    for (C_Cell* cell : h.game().find_components<C_Cell>())
+      if (cell->object().name == std::to_string(id)) c = cell;
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(c->f_getID(), id);
     EXPECT_EQ(c->f_Getitem(), c);

@@ -59,7 +59,8 @@ SOUNDS["sounds/name.wav"] = (0.3, 2.5)
 SOUNDS["sounds/blick.wav"] = (0.2, 0.4)
 SOUNDS["sounds/blick_line.wav"] = (0.35, 0.65)
 
-OTHER = ["fonts/DejaVuSans.ttf", "fonts/DejaVuSans-Bold.ttf", "fonts/LICENSE-DejaVu.txt"]
+OTHER = ["fonts/DejaVuSans.ttf", "fonts/DejaVuSans-Bold.ttf", "fonts/LICENSE-DejaVu.txt",
+         "fonts/NotoSansSC-Rating.otf", "fonts/NotoSansSC-Rating-Bold.otf", "fonts/LICENSE-NotoSansCJK.txt"]
 OPTIONAL = {"README.md"}
 
 

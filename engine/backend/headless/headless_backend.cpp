@@ -74,6 +74,7 @@ void HeadlessBackend::play_clip(const AudioClip& clip, float volume) {
 
 bool HeadlessBackend::open_url(const std::string& url) {
   urls_.push_back(url);
+  if (on_open_url_) on_open_url_(url);
   return !url_fails_;
 }
 

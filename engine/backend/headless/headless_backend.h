@@ -1,5 +1,6 @@
 #pragma once
 // The backend without a window or audio device: records what is drawn and which clips play.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,8 @@ class HeadlessBackend : public Backend {
   const std::vector<std::string>& opened_urls() const { return urls_; }
   // Makes opening addresses fail, as on a device without a store.
   void set_open_url_fails(bool fails) { url_fails_ = fails; }
+  // Runs as an address is handed over, to see what the game had done by then.
+  void set_on_open_url(std::function<void(const std::string&)> fn) { on_open_url_ = std::move(fn); }
   bool screen_sleep() const { return screen_sleep_; }
   std::size_t frames_presented() const { return frames_; }
   // Keeps recording cheap in benchmarks.
@@ -61,6 +64,7 @@ class HeadlessBackend : public Backend {
   std::vector<PlayedClip> played_;
   std::vector<std::string> urls_;
   bool url_fails_ = false;
+  std::function<void(const std::string&)> on_open_url_;
   bool screen_sleep_ = true;
   bool recording_ = true;
   std::size_t frames_ = 0;

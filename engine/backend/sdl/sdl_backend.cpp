@@ -165,8 +165,7 @@ SdlBackend::~SdlBackend() {
   if (icon_thread_.joinable()) icon_thread_.join();
   if (icon_) SDL_FreeSurface(icon_);
   if (audio_thread_.joinable()) audio_thread_.join();
-  for (auto& [key, f] : fonts_) TTF_CloseFont(f);
-  fonts_.clear();
+  fonts_.close_all();
   if (ttf_open_) TTF_Quit();
   if (audio_state_.load() == 1) {
     Mix_HaltChannel(-1);
@@ -357,17 +356,9 @@ TexturePtr SdlBackend::load_texture(const std::filesystem::path& file) {
   return tex;
 }
 
-TTF_Font* SdlBackend::font(int px, bool bold) {
-  auto key = std::make_pair(px, bold);
-  if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
-  TTF_Font* f = ttf_open_ ? TTF_OpenFont(assets::font(bold).string().c_str(), px) : nullptr;
-  if (!f && ttf_open_) log::error("cannot open font " + assets::font(bold).string() + ": " + TTF_GetError());
-  fonts_[key] = f;
-  return f;
-}
-
 TexturePtr SdlBackend::render_text(const std::string& text, const TextStyle& style) {
-  TTF_Font* f = font(style.pixel_size, style.bold);
+  // The font is chosen per text, so a Chinese line draws whole from the fallback font.
+  TTF_Font* f = ttf_open_ ? fonts_.for_text(text, style.pixel_size, style.bold) : nullptr;
   if (!f || !renderer_) return nullptr;
   SDL_Color white{255, 255, 255, 255};
   SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), white, static_cast<Uint32>(std::max(0, style.wrap_width)));

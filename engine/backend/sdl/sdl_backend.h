@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "engine/backend/backend.h"
+#include "engine/backend/sdl/text_fonts.h"
 #include "engine/render/frame_renderer.h"
 #include "engine/render/placement.h"
 
 struct SDL_Window;
 struct SDL_Surface;
-typedef struct _TTF_Font TTF_Font;
 
 namespace engine {
 
@@ -77,7 +77,6 @@ class SdlBackend : public Backend {
   bool audio_ready();
   void save_shot(SDL_Surface* frame);
   void log_first_frame();
-  TTF_Font* font(int px, bool bold);
 
   SdlConfig config_;
   SDL_Window* window_ = nullptr;
@@ -93,7 +92,7 @@ class SdlBackend : public Backend {
   bool ttf_open_ = false;
   ViewRect view_;                     // the game's area in the drawable
   float dpi_scale_ = 1;               // drawable pixels per window point
-  std::map<std::pair<int, bool>, TTF_Font*> fonts_;
+  TextFonts fonts_;
   std::uint64_t last_counter_ = 0;
   std::uint64_t next_frame_ = 0;
   bool first_frame_ = true;
