@@ -2,13 +2,19 @@
 
 #include <algorithm>
 
-#include "engine/core/game.h"
 #include "engine/core/log.h"
+#include "engine/core/scene.h"
 #include "engine/core/scene_object.h"
 
 namespace engine {
 
-Component::~Component() { destroy_routines(); }
+// The scene has already let go of the names of these routines.
+Component::~Component() { routines_.clear(); }
+
+Scheduler* Component::scheduler() const {
+  Scene* scene = object_ ? object_->scene() : nullptr;
+  return scene ? &scene->scheduler() : nullptr;
+}
 
 Transform& Component::transform() const { return object_->transform; }
 
@@ -22,11 +28,14 @@ RoutineHandle Component::start_routine(Routine routine, std::string name) {
     log::warning("routine " + name + " not started: object " + (object_ ? object_->name : "?") + " is inactive");
     return {};
   }
-  Game& g = Game::get();
-  std::uint64_t id = g.next_routine_id();
+  Scheduler* s = scheduler();
+  if (!s) {
+    log::warning("routine " + name + " not started: object " + object_->name + " is in no scene");
+    return {};
+  }
+  std::uint64_t id = s->routine_started();
   routine.promise().owner = this;
   routines_.push_back({std::move(routine), id, std::move(name), false});
-  g.routine_started(id);
   run_slot(routines_.size() - 1);
   if (ticking_ == 0) sweep_routines();
   return {id};
@@ -46,7 +55,7 @@ void Component::run_slot(std::size_t index) {
   if (!after.routine.done()) return;
   after.cancelled = true;
   std::uint64_t finished = after.id;
-  if (Game::exists()) Game::get().routine_ended(finished);
+  if (Scheduler* s = scheduler()) s->routine_ended(finished);
   // A routine waiting for this one goes on in the same frame, as if the wait were a call.
   for (std::size_t i = 0; i < routines_.size(); ++i) {
     Slot& s = routines_[i];
@@ -57,12 +66,14 @@ void Component::run_slot(std::size_t index) {
 }
 
 void Component::tick_routines() {
+  const Scheduler* scheduler_now = scheduler();
+  if (!scheduler_now) return;
   ++ticking_;
   std::size_t n = routines_.size();
   for (std::size_t i = 0; i < n && i < routines_.size(); ++i) {
     Slot& slot = routines_[i];
     if (slot.cancelled || slot.routine.done()) continue;
-    if (!routine_due(slot.routine.promise())) continue;
+    if (!routine_due(slot.routine.promise(), *scheduler_now)) continue;
     run_slot(i);
   }
   --ticking_;
@@ -70,11 +81,10 @@ void Component::tick_routines() {
 }
 
 void Component::sweep_routines() {
-  if (!Game::exists()) return;
-  Game& g = Game::get();
+  Scheduler* sched = scheduler();
   auto dead = [&](Slot& s) {
     if (s.cancelled || s.routine.done()) {
-      g.routine_ended(s.id);
+      if (sched) sched->routine_ended(s.id);
       return true;
     }
     return false;
@@ -83,8 +93,8 @@ void Component::sweep_routines() {
 }
 
 void Component::destroy_routines() {
-  if (Game::exists())
-    for (Slot& s : routines_) Game::get().routine_ended(s.id);
+  if (Scheduler* sched = scheduler())
+    for (Slot& s : routines_) sched->routine_ended(s.id);
   routines_.clear();
 }
 
@@ -92,7 +102,7 @@ void Component::stop_routine(RoutineHandle handle) {
   for (Slot& s : routines_)
     if (s.id == handle.id) {
       s.cancelled = true;
-      if (Game::exists()) Game::get().routine_ended(s.id);
+      if (Scheduler* sched = scheduler()) sched->routine_ended(s.id);
     }
   if (ticking_ == 0) sweep_routines();
 }
@@ -100,7 +110,7 @@ void Component::stop_routine(RoutineHandle handle) {
 void Component::stop_all_routines() {
   for (Slot& s : routines_) {
     s.cancelled = true;
-    if (Game::exists()) Game::get().routine_ended(s.id);
+    if (Scheduler* sched = scheduler()) sched->routine_ended(s.id);
   }
   if (ticking_ == 0) sweep_routines();
 }
@@ -112,14 +122,14 @@ std::size_t Component::running_routines() const {
 
 namespace {
 // A delayed call is a tiny routine; the function is copied into the routine's frame.
-Routine delayed_call(float delay, std::function<void()> fn) {
-  co_await seconds(delay);
+Routine delayed_call(Seconds delay, std::function<void()> fn) {
+  co_await delay;
   fn();
 }
 }  // namespace
 
-void Component::invoke(std::string name, float delay, std::function<void()> fn) {
-  start_routine(delayed_call(delay, std::move(fn)), "invoke:" + name);
+void Component::invoke(std::string name, float delay, std::function<void()> fn, Clock clock) {
+  start_routine(delayed_call(Seconds{delay, clock}, std::move(fn)), "invoke:" + name);
 }
 
 void Component::cancel_invoke(std::string_view name) {
@@ -127,7 +137,7 @@ void Component::cancel_invoke(std::string_view name) {
   for (Slot& s : routines_)
     if (s.name == key) {
       s.cancelled = true;
-      if (Game::exists()) Game::get().routine_ended(s.id);
+      if (Scheduler* sched = scheduler()) sched->routine_ended(s.id);
     }
   if (ticking_ == 0) sweep_routines();
 }

@@ -13,7 +13,8 @@ namespace engine {
 class SceneObject;
 class Transform;
 class Collider;
-class Game;
+class Scene;
+class Scheduler;
 
 class Component {
  public:
@@ -43,18 +44,22 @@ class Component {
   void stop_all_routines();
   std::size_t running_routines() const;
 
-  // Calls `fn` once after `delay` seconds of game time; `name` is kept for cancelling and logs.
-  void invoke(std::string name, float delay, std::function<void()> fn);
+  // Calls `fn` once after `delay` seconds, of game time unless asked for real time; `name` is
+  // kept for cancelling and logs.
+  void invoke(std::string name, float delay, std::function<void()> fn, Clock clock = Clock::Game);
   template <class T>
-  void invoke(void (T::*method)(), float delay, std::string name) {
+  void invoke(void (T::*method)(), float delay, std::string name, Clock clock = Clock::Game) {
     T* self = static_cast<T*>(this);
-    invoke(std::move(name), delay, [self, method] { (self->*method)(); });
+    invoke(std::move(name), delay, [self, method] { (self->*method)(); }, clock);
   }
   void cancel_invoke(std::string_view name);
   bool is_invoking(std::string_view name) const;
 
+  // The scheduler of the scene this component's object lives in; none outside a game.
+  Scheduler* scheduler() const;
+
  private:
-  friend class Game;
+  friend class Scene;
   friend class SceneObject;
   struct Slot {
     Routine routine;

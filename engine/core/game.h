@@ -1,15 +1,15 @@
 #pragma once
-// The game loop: owns the scene objects, runs the frame phases in order, loads scenes.
+// The game loop: holds the services and the loaded scene, runs the frame phases in order, loads scenes.
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 #include "engine/core/input.h"
+#include "engine/core/scene.h"
 #include "engine/core/scene_list.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/time.h"
@@ -26,6 +26,7 @@ class Canvas;
 class PhysicsWorld;
 struct DrawList;
 class AnalyticsSink;
+class UiInput;
 
 struct GameConfig {
   std::filesystem::path data_dir;
@@ -67,76 +68,53 @@ class Game {
   // A load takes effect at the end of the frame; an unknown scene logs an error and changes nothing.
   bool load_scene(int build_index);
   bool load_scene(std::string_view name);
-  int scene_index() const { return scene_ ? scene_->index : -1; }
-  std::string scene_name() const { return scene_ ? scene_->name() : std::string(); }
+  int scene_index() const { return scene_->index(); }
+  std::string scene_name() const { return scene_->name(); }
   std::uint64_t scene_loads() const { return scene_loads_; }
 
-  SceneObject& create_object(std::string name, SceneObject* parent = nullptr);
-  SceneObject& instantiate(const Template& tmpl, SceneObject* parent = nullptr);
-  // Removal happens at the end of the frame; the object stops taking part at once.
-  void destroy(SceneObject& object, float delay = 0);
-  void destroy(Component& component);
+  // The loaded scene holds the world; the calls below reach it on the game's behalf.
+  Scene& scene() { return *scene_; }
+  const Scene& scene() const { return *scene_; }
 
-  SceneObject* find(std::string_view name) const;
-  SceneObject* find_with_tag(std::string_view tag) const;
-  std::vector<SceneObject*> find_all_with_tag(std::string_view tag) const;
+  SceneObject& create_object(std::string name, SceneObject* parent = nullptr) {
+    return scene_->create_object(std::move(name), parent);
+  }
+  SceneObject& instantiate(const Template& tmpl, SceneObject* parent = nullptr) {
+    return scene_->instantiate(tmpl, parent);
+  }
+  // Removal happens at the end of the frame; the object stops taking part at once.
+  void destroy(SceneObject& object, float delay = 0) { scene_->destroy(object, delay); }
+  void destroy(Component& component) { scene_->destroy(component); }
+
+  SceneObject* find(std::string_view name) const { return scene_->find(name); }
+  SceneObject* find_with_tag(std::string_view tag) const { return scene_->find_with_tag(tag); }
+  std::vector<SceneObject*> find_all_with_tag(std::string_view tag) const { return scene_->find_all_with_tag(tag); }
   template <class T>
   T* find_component() const {
-    for (Component* c : components_)
-      if (auto* t = dynamic_cast<T*>(c); t && !c->destroyed() && c->object().active_in_hierarchy()) return t;
-    return nullptr;
+    return scene_->find_component<T>();
   }
   template <class T>
   std::vector<T*> find_components() const {
-    std::vector<T*> out;
-    for (Component* c : components_)
-      if (auto* t = dynamic_cast<T*>(c); t && !c->destroyed()) out.push_back(t);
-    return out;
+    return scene_->find_components<T>();
   }
-  const std::vector<std::unique_ptr<SceneObject>>& objects() const { return objects_; }
-
-  const std::vector<Renderer*>& renderers() const { return renderers_; }
-  const std::vector<Collider*>& colliders() const { return colliders_; }
-  const std::vector<Canvas*>& canvases() const { return canvases_; }
-  Camera* main_camera() const;
+  const std::vector<std::unique_ptr<SceneObject>>& objects() const { return scene_->objects(); }
+  const std::vector<Renderer*>& renderers() const { return scene_->renderers(); }
+  const std::vector<Collider*>& colliders() const { return scene_->colliders(); }
+  const std::vector<Canvas*>& canvases() const { return scene_->canvases(); }
+  Camera* main_camera() const { return scene_->main_camera(); }
 
   // Called at the start of every frame after input is read (scripted input goes here),
   // and after the frame is presented (screenshots).
   void on_frame_input(std::function<void()> hook) { input_hooks_.push_back(std::move(hook)); }
   void on_frame_presented(std::function<void()> hook) { present_hooks_.push_back(std::move(hook)); }
 
-  // Awake of components added inside a batch waits until the batch ends, so that a builder
-  // can set a component's fields before it wakes.
-  void begin_batch() { ++batch_; }
-  void end_batch();
-
-  // Routine bookkeeping, used by Component.
-  std::uint64_t next_routine_id() { return ++routine_ids_; }
-  void routine_started(std::uint64_t id) { live_routines_.insert(id); }
-  void routine_ended(std::uint64_t id) { live_routines_.erase(id); }
-  bool routine_running(std::uint64_t id) const { return live_routines_.count(id) != 0; }
-
-  // Component bookkeeping, used by SceneObject.
-  void register_component(Component& c);
-  void wake(Component& c);
-
   const DrawList& last_draw_list() const;
 
  private:
-  struct TimedDestroy {
-    std::uint64_t object_id;
-    double at;
-  };
   void apply_pending_load();
-  void flush_destroyed();
-  void destroy_now(SceneObject& o);
-  void mark_destroyed(SceneObject& o);
   void build_scene(const SceneEntry& entry);
-  void run_starts();
-  void run_updates();
-  void run_routines();
+  std::unique_ptr<Scene> make_scene(const SceneEntry* entry);
   void draw();
-  void forget(Component& c);
 
   static Game* instance_;
 
@@ -148,27 +126,14 @@ class Game {
   std::unique_ptr<Settings> settings_;
   std::unique_ptr<Device> device_;
   std::unique_ptr<PhysicsWorld> physics_;
+  std::unique_ptr<UiInput> ui_input_;
   std::unique_ptr<DrawList> draw_list_;
   std::unique_ptr<AnalyticsSink> analytics_;
 
-  const SceneEntry* scene_ = nullptr;
+  std::unique_ptr<Scene> scene_;
   const SceneEntry* pending_ = nullptr;
   std::uint64_t scene_loads_ = 0;
 
-  std::vector<std::unique_ptr<SceneObject>> objects_;
-  std::vector<Component*> components_;
-  std::vector<Component*> pending_awake_;
-  std::vector<Renderer*> renderers_;
-  std::vector<Collider*> colliders_;
-  std::vector<Canvas*> canvases_;
-  std::vector<Camera*> cameras_;
-  std::vector<TimedDestroy> timed_destroys_;
-  bool destroy_pending_ = false;
-  int batch_ = 0;
-  std::uint64_t object_ids_ = 0;
-  std::uint64_t component_order_ = 0;
-  std::uint64_t routine_ids_ = 0;
-  std::unordered_set<std::uint64_t> live_routines_;
   std::vector<std::function<void()>> input_hooks_;
   std::vector<std::function<void()>> present_hooks_;
   bool quit_ = false;
@@ -183,7 +148,10 @@ inline SceneObject& instantiate(const Template& tmpl, SceneObject* parent = null
   return Game::get().instantiate(tmpl, parent);
 }
 inline void destroy(SceneObject& o, float delay = 0) { Game::get().destroy(o, delay); }
+// Zero while the game is paused.
 inline float delta_time() { return Game::get().time().delta(); }
+// Goes on while the game is paused.
+inline float real_delta_time() { return Game::get().time().real_delta(); }
 inline Input& input() { return Game::get().input(); }
 
 }  // namespace engine

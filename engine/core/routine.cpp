@@ -9,7 +9,9 @@
 
 namespace engine {
 
-bool RoutineHandle::running() const { return id != 0 && Game::exists() && Game::get().routine_running(id); }
+bool RoutineHandle::running() const {
+  return id != 0 && Game::exists() && Game::get().scene().scheduler().routine_running(id);
+}
 
 void Routine::promise_type::unhandled_exception() {
   try {
@@ -22,16 +24,18 @@ void Routine::promise_type::unhandled_exception() {
 }
 
 Routine::Suspend Routine::promise_type::await_transform(NextFrame) {
-  wait = WaitKind::NextFrame;
-  wait_frame = Game::get().time().frame();
+  Scheduler* s = owner ? owner->scheduler() : nullptr;
+  if (!s) return {true};
+  wait = WaitKind::Deadline;
+  deadline = s->next_frame();
   return {false};
 }
 
-Routine::Suspend Routine::promise_type::await_transform(Seconds s) {
-  Time& t = Game::get().time();
-  wait = WaitKind::Seconds;
-  wait_frame = t.frame();
-  wake_time = t.now() + static_cast<double>(s.value);
+Routine::Suspend Routine::promise_type::await_transform(Seconds secs) {
+  Scheduler* s = owner ? owner->scheduler() : nullptr;
+  if (!s) return {true};
+  wait = WaitKind::Deadline;
+  deadline = s->after(static_cast<double>(secs.value), secs.clock);
   return {false};
 }
 
@@ -42,26 +46,21 @@ Routine::Suspend Routine::promise_type::await_transform(Routine child) {
 }
 
 Routine::Suspend Routine::promise_type::await_transform(RoutineHandle other) {
-  if (!other.running()) return {true};
+  Scheduler* s = owner ? owner->scheduler() : nullptr;
+  if (!s || !s->routine_running(other.id)) return {true};
   wait = WaitKind::Routine;
   wait_for = other.id;
-  wait_frame = Game::get().time().frame();
   return {false};
 }
 
-bool routine_due(const Routine::promise_type& p) {
-  const Game& g = Game::get();
-  Time& t = const_cast<Game&>(g).time();
+bool routine_due(const Routine::promise_type& p, const Scheduler& scheduler) {
   switch (p.wait) {
     case WaitKind::None:
       return true;
-    case WaitKind::NextFrame:
-      return t.frame() > p.wait_frame;
-    case WaitKind::Seconds:
-      // Small slack so that a wait of N fixed steps is not one frame late through rounding.
-      return t.frame() > p.wait_frame && t.now() + 1e-6 >= p.wake_time;
+    case WaitKind::Deadline:
+      return scheduler.due(p.deadline);
     case WaitKind::Routine:
-      return !g.routine_running(p.wait_for);
+      return !scheduler.routine_running(p.wait_for);
   }
   return true;
 }

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <utility>
 
+#include "engine/core/scheduler.h"
+
 namespace engine {
 
 class Component;
@@ -11,9 +13,13 @@ class Component;
 struct NextFrame {};
 struct Seconds {
   float value;
+  Clock clock = Clock::Game;
 };
 inline NextFrame next_frame() { return {}; }
-inline Seconds seconds(float s) { return {s}; }
+// Waits on the game clock: holds while the game is paused.
+inline Seconds seconds(float s) { return {s, Clock::Game}; }
+// Waits on real time: goes on while the game is paused (an advert's own close control).
+inline Seconds real_seconds(float s) { return {s, Clock::Real}; }
 
 // Names a started routine; stays safe to ask after the routine has ended.
 struct RoutineHandle {
@@ -21,7 +27,7 @@ struct RoutineHandle {
   bool running() const;
 };
 
-enum class WaitKind { None, NextFrame, Seconds, Routine };
+enum class WaitKind { None, Deadline, Routine };
 
 class Routine {
  public:
@@ -37,8 +43,7 @@ class Routine {
 
   struct promise_type {
     WaitKind wait = WaitKind::None;
-    double wake_time = 0;
-    std::uint64_t wait_frame = 0;
+    Deadline deadline;
     std::uint64_t wait_for = 0;
     Component* owner = nullptr;
 
@@ -83,6 +88,6 @@ class Routine {
 };
 
 // True when a routine waiting with this promise may go on in the present frame.
-bool routine_due(const Routine::promise_type& p);
+bool routine_due(const Routine::promise_type& p, const Scheduler& scheduler);
 
 }  // namespace engine

@@ -1,6 +1,6 @@
 #include "engine/core/scene_object.h"
 
-#include "engine/core/game.h"
+#include "engine/core/scene.h"
 
 namespace engine {
 
@@ -33,9 +33,9 @@ void SceneObject::on_deactivated() {
 }
 
 void SceneObject::on_activated() {
-  if (Game::exists())
+  if (scene_)
     for (auto& c : components_)
-      if (!c->awoken_) Game::get().wake(*c);
+      if (!c->awoken_) scene_->wake(*c);
   for (Transform* ch : transform.children())
     if (ch->object().active_) ch->object().on_activated();
 }
@@ -64,7 +64,7 @@ void SceneObject::attach(std::unique_ptr<Component> c) {
   c->object_ = this;
   Component& ref = *c;
   components_.push_back(std::move(c));
-  if (Game::exists()) Game::get().register_component(ref);
+  if (scene_) scene_->register_component(ref);
 }
 
 }  // namespace engine

@@ -11,6 +11,8 @@
 
 namespace engine {
 
+class Scene;
+
 class SceneObject {
  public:
   SceneObject(std::string name, std::uint64_t id);
@@ -23,6 +25,8 @@ class SceneObject {
   Transform transform{*this};
 
   std::uint64_t id() const { return id_; }
+  // The scene that holds this object; none for an object made outside a game.
+  Scene* scene() const { return scene_; }
   bool active_self() const { return active_; }
   bool active_in_hierarchy() const;
   // Deactivating stops the routines of every component below; children follow their parent.
@@ -72,7 +76,7 @@ class SceneObject {
   SceneObject* find_child(std::string_view child_name) const;
 
  private:
-  friend class Game;
+  friend class Scene;
   template <class T>
   void collect(std::vector<T*>& out, bool include_inactive) const {
     if (!include_inactive && !active_in_hierarchy()) return;
@@ -85,6 +89,7 @@ class SceneObject {
   void on_deactivated();
 
   std::uint64_t id_;
+  Scene* scene_ = nullptr;
   bool active_ = true;
   bool destroyed_ = false;
   bool survives_ = false;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "engine/backend/backend.h"
 #include "engine/core/game.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
@@ -24,19 +23,21 @@ void walk(SceneObject& o, float alpha, bool hittable, const std::function<void(c
 
 }  // namespace
 
-void visit_ui(const std::function<void(const UiVisit&)>& fn) {
-  std::vector<Canvas*> canvases;
-  for (Canvas* c : Game::get().canvases())
-    if (c->is_active_and_enabled()) canvases.push_back(c);
-  std::stable_sort(canvases.begin(), canvases.end(), [](Canvas* a, Canvas* b) { return a->sort_order < b->sort_order; });
-  for (Canvas* c : canvases) walk(c->object(), 1, true, fn);
+void visit_ui(const std::vector<Canvas*>& canvases, const std::function<void(const UiVisit&)>& fn) {
+  std::vector<Canvas*> order;
+  for (Canvas* c : canvases)
+    if (c->is_active_and_enabled()) order.push_back(c);
+  std::stable_sort(order.begin(), order.end(), [](Canvas* a, Canvas* b) { return a->sort_order < b->sort_order; });
+  for (Canvas* c : order) walk(c->object(), 1, true, fn);
 }
 
-void emit_ui(std::vector<DrawItem>& out) {
+void visit_ui(const std::function<void(const UiVisit&)>& fn) { visit_ui(Game::get().canvases(), fn); }
+
+void emit_ui(const std::vector<Canvas*>& canvases, float screen_h, std::vector<DrawItem>& out) {
   UiContext ctx;
   ctx.scale = Canvas::scale();
-  ctx.screen_h = static_cast<float>(Game::get().backend().screen_height());
-  visit_ui([&](const UiVisit& v) {
+  ctx.screen_h = screen_h;
+  visit_ui(canvases, [&](const UiVisit& v) {
     ctx.alpha = v.alpha;
     v.graphic->emit(ctx, out);
   });

@@ -7,6 +7,7 @@
 
 namespace engine {
 
+class Canvas;
 class Graphic;
 
 struct UiVisit {
@@ -15,8 +16,11 @@ struct UiVisit {
   bool hittable;    // no panel group above blocks the pointer or refuses interaction
 };
 
-// Every active, enabled graphic of every canvas, back to front.
+// Every active, enabled graphic of these canvases, back to front.
+void visit_ui(const std::vector<Canvas*>& canvases, const std::function<void(const UiVisit&)>& fn);
+// The same over the running game's canvases.
 void visit_ui(const std::function<void(const UiVisit&)>& fn);
-void emit_ui(std::vector<DrawItem>& out);
+// Appends the UI of these canvases, drawn on top of the world; `screen_h` in window pixels.
+void emit_ui(const std::vector<Canvas*>& canvases, float screen_h, std::vector<DrawItem>& out);
 
 }  // namespace engine
