@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "app/command_line.h"
+#include "app/game_settings.h"
 #include "app/scene_list.h"
 #include "app/script.h"
 #include "engine/backend/headless/headless_backend.h"
@@ -88,6 +89,12 @@ int main(int argc, char** argv) {
   config.data_dir = opt.data_dir.empty() ? default_data_dir() : opt.data_dir;
   config.language = opt.lang;
   config.fixed_step = opt.fixed_step ? 1.0f / 60.0f : 0.0f;
+  std::vector<std::string> settings = opt.settings;
+  if (!opt.ads.empty()) settings.push_back("ads.sdk=" + opt.ads);
+  // A settings file that cannot be read is in the log; the game plays on with the rest.
+  load_game_settings(config.values, opt.config_files, settings);
+  apply_http_settings(config);
+  config.http.offline = opt.offline;
   engine::Game game(*backend, make_scene_list(), config);
 
   if (!opt.scene.empty()) {

@@ -46,7 +46,7 @@ now() { local t=$EPOCHREALTIME; echo "${t/./}"; }  # microseconds
 # One run: prints "first_ms hwm_kib splash_pct menu_pct fps_menu gl_mapped"
 one_run() {
   local size="$1" quit="$2"
-  local args=(--trace --quit-after "$quit" --data-dir "$work/data-$RANDOM")
+  local args=(--trace --offline --quit-after "$quit" --data-dir "$work/data-$RANDOM")
   [[ "$size" != default ]] && args+=(--window "$size")
   [[ -n "$renderer" ]] && args+=(--renderer "$renderer")
   local log="$work/log-$RANDOM"

@@ -13,6 +13,8 @@
 #include "engine/core/scene_list.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/time.h"
+#include "engine/platform/config.h"
+#include "engine/platform/http.h"
 
 namespace engine {
 
@@ -32,6 +34,9 @@ struct GameConfig {
   std::filesystem::path data_dir;
   std::string language;  // empty: ask the system
   float fixed_step = 0;  // 0: real frame time
+  HttpConfig http;
+  // Addresses, advert ids and other values the game reads and never writes.
+  Config values;
 };
 
 class Game {
@@ -52,6 +57,9 @@ class Game {
   Device& device() { return *device_; }
   PhysicsWorld& physics() { return *physics_; }
   AnalyticsSink& analytics() { return *analytics_; }
+  Http& http() { return *http_; }
+  const Config& config() const { return config_.values; }
+  Config& config() { return config_.values; }
   void set_analytics(std::unique_ptr<AnalyticsSink> sink);
   const SceneList& scenes() const { return scenes_; }
 
@@ -129,6 +137,7 @@ class Game {
   std::unique_ptr<UiInput> ui_input_;
   std::unique_ptr<DrawList> draw_list_;
   std::unique_ptr<AnalyticsSink> analytics_;
+  std::unique_ptr<Http> http_;
 
   std::unique_ptr<Scene> scene_;
   const SceneEntry* pending_ = nullptr;
