@@ -207,7 +207,7 @@ void BuiltInAdSdk::remove(Ad* ad) {
 }
 
 void BuiltInAdSdk::load(Ad& ad, const AdRequest& request) {
-  requests_.push_back({kind_name(ad.kind), ad.unit_id, request});
+  requests_.push_back({kind_name(ad.kind), ad.unit_id, request, ad.size, ad.position});
   std::string line = std::string("ad request ") + kind_name(ad.kind) + " unit=" + ad.unit_id;
   if (ad.kind == Kind::Banner)
     line += " size=" + (ad.size.smart ? std::string("smart") : std::to_string(ad.size.width) + "x" +
@@ -380,8 +380,8 @@ void BuiltInAdSdk::build_banner(Ad& ad) {
   bg.color = def_.panel;
   float h = size.y;
   float w = size.x;
-  label(strip, "Advert Mark", "Advert", {0, 0.5f}, {h * 0.75f, 0}, {h * 1.3f, h * 0.5f}, h * 0.28f, def_.mark, true);
-  label(strip, "Advert Title", ad.advert->title, {0.5f, 0.5f}, {h * 0.6f, 0}, {w - h * 2.2f, h * 0.8f}, h * 0.4f,
+  label(strip, "Advert Banner Mark", "Advert", {0, 0.5f}, {h * 0.75f, 0}, {h * 1.3f, h * 0.5f}, h * 0.28f, def_.mark, true);
+  label(strip, "Advert Banner Title", ad.advert->title, {0.5f, 0.5f}, {h * 0.6f, 0}, {w - h * 2.2f, h * 0.8f}, h * 0.4f,
         def_.accent, true);
   ad.overlay = &root;
   log::trace("ad show banner \"" + ad.advert->title + "\"");

@@ -45,6 +45,8 @@ struct AdRequestRecord {
   std::string kind;  // banner, interstitial, rewarded
   std::string unit_id;
   AdRequest request;
+  AdSize size;  // banners only
+  AdPosition position = AdPosition::Bottom;
 };
 
 class BuiltInAdSdk : public AdSdk {
@@ -68,6 +70,8 @@ class BuiltInAdSdk : public AdSdk {
   // A full-screen advert is up: the game clock is paused and input goes to it.
   bool full_screen_showing() const;
   const BuiltInAdDef& def() const { return def_; }
+  // Takes effect from the next load on.
+  void set_mode(BuiltInAdMode mode) { def_.mode = mode; }
 
   struct Ad;
   struct Screen;

@@ -27,8 +27,9 @@ inline HarnessDef loopback_def(const LoopbackServer& s, std::vector<std::string>
   def.settings = {"net.check_page=" + s.url("/check"),
                   "net.check_marker=schema.org/WebPage",
                   "net.region_service=" + s.url("/"),
-                  "net.policy_page=" + s.url("/policy"),
-                  "net.total_policy_page=" + s.url("/partners"),
+                  // Opened, never fetched: the headless backend only records them.
+                  "net.policy_page=https://127.0.0.1/policy",
+                  "net.total_policy_page=https://127.0.0.1/partners",
                   "http.connect_timeout=1",
                   "http.timeout=1"};
   for (auto& e : extra) def.settings.push_back(std::move(e));
