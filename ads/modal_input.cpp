@@ -8,7 +8,7 @@ ModalInput::~ModalInput() { alive_.reset(); }
 
 void ModalInput::awake() {
   // The hook outlives the window; the weak pointer tells it the window has gone.
-  Game::get().on_frame_input([weak = std::weak_ptr<ModalInput*>(alive_)] {
+  Game::get().on_frame_input_filter([weak = std::weak_ptr<ModalInput*>(alive_)] {
     if (auto self = weak.lock()) (*self)->take_input();
   });
 }

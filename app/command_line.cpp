@@ -32,7 +32,7 @@ const char* usage() {
          "  --headless             run without a window or sound\n"
          "  --renderer MODE        auto, gpu or software (draw on the CPU); auto picks the CPU without a GPU\n"
          "  --fixed-step           advance the game clock by 1/60 s per frame\n"
-         "  --quit-after SECONDS   end after this much game time\n"
+         "  --quit-after SECONDS   end after this many seconds (the game clock stops under an advert; this does not)\n"
          "  --script FILE          timed input: at T tap X Y | at T click PX PY | at T back | at T screenshot FILE.png\n"
          "  --scene NAME|INDEX     start at that scene\n"
          "  --trace                log scene loads, clips played, addresses opened, web requests and advert requests\n"

@@ -120,7 +120,8 @@ int main(int argc, char** argv) {
   if (opt.quit_after) {
     double limit = *opt.quit_after;
     game.on_frame_presented([&game, limit] {
-      if (game.time().now() >= limit) game.quit(0);
+      // Real time: a run ends on time even while an advert holds the game clock.
+      if (game.time().real_now() >= limit) game.quit(0);
     });
   } else if (opt.headless) {
     engine::log::warning("headless run without --quit-after: it runs until it is stopped");

@@ -133,6 +133,7 @@ void Game::frame() {
   input_.begin_frame();
   if (!backend_.poll(input_)) quit(0);
   for (auto& hook : input_hooks_) hook();
+  for (std::size_t i = 0; i < input_filters_.size(); ++i) input_filters_[i]();
   // Web answers arrive here, between frames, on the main thread.
   http_->deliver();
   ui_input_->process();

@@ -1,6 +1,7 @@
 #pragma once
 // The game loop: holds the services and the loaded scene, runs the frame phases in order, loads scenes.
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -115,6 +116,9 @@ class Game {
   // and after the frame is presented (screenshots).
   void on_frame_input(std::function<void()> hook) { input_hooks_.push_back(std::move(hook)); }
   void on_frame_presented(std::function<void()> hook) { present_hooks_.push_back(std::move(hook)); }
+  // Called after every input hook, before the UI and the updates see the input: a modal overlay
+  // (a full-screen advert, the consent window) takes the frame's touches here.
+  void on_frame_input_filter(std::function<void()> hook) { input_filters_.push_back(std::move(hook)); }
 
   const DrawList& last_draw_list() const;
 
@@ -145,6 +149,8 @@ class Game {
 
   std::vector<std::function<void()>> input_hooks_;
   std::vector<std::function<void()>> present_hooks_;
+  // A deque: a filter may add another while it runs, and the running one must stay put.
+  std::deque<std::function<void()>> input_filters_;
   bool quit_ = false;
   int exit_status_ = 0;
 };

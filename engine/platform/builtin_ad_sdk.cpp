@@ -156,7 +156,7 @@ BuiltInAdSdk::BuiltInAdSdk(Game& game, BuiltInAdDef def)
     : game_(game), def_(std::move(def)), alive_(std::make_shared<BuiltInAdSdk*>(this)) {
   if (def_.adverts.empty()) def_.adverts.push_back({"Advert", "", ""});
   // Between reading input and the frame's updates: a full-screen advert takes the input first.
-  game_.on_frame_input([weak = std::weak_ptr<BuiltInAdSdk*>(alive_)] {
+  game_.on_frame_input_filter([weak = std::weak_ptr<BuiltInAdSdk*>(alive_)] {
     if (auto self = weak.lock()) (*self)->tick();
   });
 }
