@@ -8,6 +8,7 @@
 #include "engine/core/math.h"
 #include "engine/core/random.h"
 #include "engine/core/routine.h"
+#include "engine/core/scene.h"
 #include "engine/core/scene_object.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"

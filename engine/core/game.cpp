@@ -73,12 +73,13 @@ void Game::boot(int first_index) {
     log::error("no scene with build index " + std::to_string(first_index));
     return;
   }
-  build_scene(*e);
+  // Objects made before the first scene stay, as if its builder had made them.
+  build_scene(*e, true);
 }
 
-void Game::build_scene(const SceneEntry& entry) {
+void Game::build_scene(const SceneEntry& entry, bool keep_everything) {
   std::unique_ptr<Scene> next = make_scene(&entry);
-  next->adopt_survivors(*scene_);
+  next->adopt_survivors(*scene_, keep_everything);
   // The old scene goes here, with everything of it that was not marked to survive.
   scene_ = std::move(next);
   ++scene_loads_;
@@ -115,7 +116,7 @@ void Game::apply_pending_load() {
   const SceneEntry* next = pending_;
   pending_ = nullptr;
   scene_->end(true);
-  build_scene(*next);
+  build_scene(*next, false);
 }
 
 void Game::draw() {

@@ -47,7 +47,8 @@ class Game {
   Game& operator=(const Game&) = delete;
   ~Game();
 
-  // The running game; the runtime and the game's services reach it from anywhere.
+  // The running game; game code reaches it from anywhere. Inside the engine, pieces are handed
+  // what they need (a component reaches its scene through its object).
   static Game& get();
   static bool exists();
 
@@ -124,7 +125,7 @@ class Game {
 
  private:
   void apply_pending_load();
-  void build_scene(const SceneEntry& entry);
+  void build_scene(const SceneEntry& entry, bool keep_everything);
   std::unique_ptr<Scene> make_scene(const SceneEntry* entry);
   void draw();
 

@@ -15,6 +15,7 @@ struct Seconds {
   float value;
   Clock clock = Clock::Game;
 };
+// Counts frames, not time: goes on while the game is paused, as updates do.
 inline NextFrame next_frame() { return {}; }
 // Waits on the game clock: holds while the game is paused.
 inline Seconds seconds(float s) { return {s, Clock::Game}; }

@@ -247,14 +247,14 @@ void Scene::end(bool spare_survivors) {
     if (!spare_survivors || !objects_[i]->survives_loads()) mark_destroyed(*objects_[i]);
 }
 
-void Scene::adopt_survivors(Scene& old) {
+void Scene::adopt_survivors(Scene& old, bool everything) {
   // Names go on from the old scene, so that handles and timed removals never mix two objects up.
   object_ids_ = old.object_ids_;
   component_order_ = old.component_order_;
   scheduler_.continue_ids(old.scheduler_);
   std::unordered_set<std::uint64_t> kept;
   for (auto& o : old.objects_)
-    if (o->survives_loads()) {
+    if (everything || o->survives_loads()) {
       o->scene_ = this;
       kept.insert(o->id());
       objects_.push_back(std::move(o));

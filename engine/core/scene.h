@@ -86,8 +86,9 @@ class Scene {
   // Ends the objects (all, or all but those marked to survive loads): their on_destroy runs
   // now, while this is still the current scene; they are freed with the scene.
   void end(bool spare_survivors);
-  // Takes over the objects marked to survive loads, with their routines and timed removals.
-  void adopt_survivors(Scene& old);
+  // Takes over the objects marked to survive loads (or all of them), with their routines and
+  // timed removals.
+  void adopt_survivors(Scene& old, bool everything = false);
 
  private:
   friend class SceneObject;

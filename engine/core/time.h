@@ -19,7 +19,7 @@ class Time {
   float real_delta() const { return real_delta_; }
   double real_now() const { return real_now_; }
   double now(Clock clock) const { return clock == Clock::Game ? now_ : real_now_; }
-  const double* clock() const { return &now_; }
+  // For the log, which stamps lines without reaching the game.
   const double* real_clock() const { return &real_now_; }
   std::uint64_t frame() const { return frame_; }
 

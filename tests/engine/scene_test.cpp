@@ -159,3 +159,65 @@ TEST(Transform, WorldPlacementFollowsParentAndReparentingKeepsIt) {
   EXPECT_NEAR(child.transform.local_position.y, 3, 1e-5);
   EXPECT_NEAR(child.transform.local_scale.x, 2, 1e-5);
 }
+
+namespace {
+// Counts its own end, so a test can see the scene free it.
+struct Owned : Component {
+  std::shared_ptr<int> freed;
+  ~Owned() override {
+    if (freed) ++*freed;
+  }
+  Routine after(float s, std::shared_ptr<std::vector<std::string>> fired, std::string what) {
+    co_await seconds(s);
+    fired->push_back(what);
+  }
+};
+}  // namespace
+
+TEST_F(SceneTest, ALoadReleasesTheOldWorldAndKeepsTheSurvivorsWhole) {
+  auto fired = std::make_shared<std::vector<std::string>>();
+  auto old_freed = std::make_shared<int>(0), kept_freed = std::make_shared<int>(0);
+  make(
+      [&] {
+        SceneObject& keeper = create_object("keeper");
+        create_object("keeper child", &keeper);
+        keeper.dont_destroy_on_load();
+        keeper.add<Owned>().freed = kept_freed;
+        create_object("old").add<Owned>().freed = old_freed;
+        create_object("old target");
+      },
+      [] {
+        for (const char* name : {"menu 1", "menu 2", "menu 3", "menu 4", "menu 5"}) create_object(name);
+      });
+  step();
+  auto* old = game->find("old")->get<Owned>();
+  auto* keeper = game->find("keeper")->get<Owned>();
+  std::uint64_t old_routine = old->start_routine(old->after(0.5f, fired, "old routine")).id;
+  old->invoke("old call", 0.5f, [fired] { fired->push_back("old call"); });
+  game->destroy(*game->find("old target"), 0.5f);
+  std::uint64_t kept_routine = keeper->start_routine(keeper->after(0.5f, fired, "kept routine")).id;
+  keeper->invoke("kept call", 0.5f, [fired] { fired->push_back("kept call"); });
+  game->destroy(*game->find("keeper child"), 0.5f);
+
+  game->load_scene(1);
+  step();
+  EXPECT_EQ(*old_freed, 1);
+  EXPECT_EQ(*kept_freed, 0);
+  EXPECT_EQ(game->find("old"), nullptr);
+  EXPECT_FALSE(RoutineHandle{old_routine}.running());
+  EXPECT_TRUE(RoutineHandle{kept_routine}.running());
+  EXPECT_TRUE(keeper->is_invoking("kept call"));
+  // Only the survivor's timed removal is still waiting.
+  EXPECT_EQ(game->scene().scheduler().pending_removals(), 1u);
+
+  step(40);
+  std::sort(fired->begin(), fired->end());
+  EXPECT_EQ(*fired, (std::vector<std::string>{"kept call", "kept routine"}));
+  EXPECT_NE(game->find("keeper"), nullptr);
+  EXPECT_EQ(game->find("keeper child"), nullptr);
+  // The survivor's removal named its own child, not an object the new scene made.
+  for (const char* name : {"menu 1", "menu 2", "menu 3", "menu 4", "menu 5"}) {
+    SCOPED_TRACE(name);
+    EXPECT_NE(game->find(name), nullptr);
+  }
+}
