@@ -11,26 +11,19 @@
 #include <fstream>
 #include <system_error>
 
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 
 #include "engine/audio/wav_info.h"
 #include "engine/core/log.h"
 #include "engine/platform/assets.h"
+#include "engine/render/cpu/cpu_renderer.h"
+#include "engine/render/gpu/gpu_renderer.h"
 
 namespace engine {
 namespace {
 
 constexpr double kFrameSeconds = 1.0 / 60.0;
-// The game is drawn in portrait; a wider window shows it centred between bars.
-constexpr float kMaxAspect = 0.75f;
 
 std::string sdl_error() { return SDL_GetError(); }
-
-void destroy_texture(void* t) {
-  if (t && SDL_WasInit(SDL_INIT_VIDEO)) SDL_DestroyTexture(static_cast<SDL_Texture*>(t));
-}
 
 // A machine with a graphics card offers a render node.
 bool has_render_node() {
@@ -53,84 +46,6 @@ bool png_size(const std::filesystem::path& file, int& w, int& h) {
   return w > 0 && h > 0 && w <= 32768 && h <= 32768;
 }
 
-// An SDL surface's pixels as a premultiplied picture for the software path. The usual
-// 32-bit layouts are read straight from the surface; others are converted first.
-bool to_image(SDL_Surface* s, soft::Image& img, int shrink = 1) {
-  Uint32 fmt = s->format->format;
-  bool abgr = fmt == SDL_PIXELFORMAT_ABGR8888, argb = fmt == SDL_PIXELFORMAT_ARGB8888;
-  SDL_Surface* conv = nullptr;
-  if (!abgr && !argb) {
-    conv = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
-    if (!conv) return false;
-    s = conv;
-    argb = true;
-  }
-  SDL_LockSurface(s);
-  bool opaque = true;
-  if (shrink > 1) {
-    // Each kept pixel the average of a block of the picture's premultiplied pixels.
-    img.w = std::max(1, s->w / shrink);
-    img.h = std::max(1, s->h / shrink);
-    img.px.assign(static_cast<std::size_t>(img.w) * img.h, 0);
-    const int bw = s->w / img.w, bh = s->h / img.h, n = bw * bh;
-    std::vector<std::uint32_t> sum(static_cast<std::size_t>(img.w) * 4);
-    for (int oy = 0; oy < img.h; ++oy) {
-      std::fill(sum.begin(), sum.end(), 0u);
-      for (int y = oy * bh; y < (oy + 1) * bh; ++y) {
-        const auto* src = reinterpret_cast<const Uint32*>(static_cast<const char*>(s->pixels) + y * s->pitch);
-        for (int ox = 0; ox < img.w; ++ox)
-          for (int x = ox * bw; x < (ox + 1) * bw; ++x) {
-            std::uint32_t p = src[x];
-            if (abgr) p = (p & 0xFF00FF00u) | (p & 0xFFu) << 16 | (p >> 16 & 0xFFu);
-            std::uint32_t a = p >> 24;
-            std::uint32_t* t = &sum[static_cast<std::size_t>(ox) * 4];
-            t[0] += a;
-            t[1] += ((p >> 16) & 0xFF) * a;
-            t[2] += ((p >> 8) & 0xFF) * a;
-            t[3] += (p & 0xFF) * a;
-          }
-      }
-      std::uint32_t* dst = &img.px[static_cast<std::size_t>(oy) * img.w];
-      for (int ox = 0; ox < img.w; ++ox) {
-        const std::uint32_t* t = &sum[static_cast<std::size_t>(ox) * 4];
-        auto avg = [n](std::uint32_t v) { return (v + n / 2) / n; };
-        std::uint32_t a = avg(t[0]);
-        auto pm = [&](std::uint32_t v) { return std::min<std::uint32_t>(a, (v + 127u * n) / (255u * n)); };
-        if (a != 255) opaque = false;
-        dst[ox] = a << 24 | pm(t[1]) << 16 | pm(t[2]) << 8 | pm(t[3]);
-      }
-    }
-    SDL_UnlockSurface(s);
-    if (conv) SDL_FreeSurface(conv);
-    img.opaque = opaque;
-    return true;
-  }
-  img.w = s->w;
-  img.h = s->h;
-  img.px.resize(static_cast<std::size_t>(img.w) * img.h);
-  for (int y = 0; y < img.h; ++y) {
-    const auto* src = reinterpret_cast<const Uint32*>(static_cast<const char*>(s->pixels) + y * s->pitch);
-    std::uint32_t* dst = &img.px[static_cast<std::size_t>(y) * img.w];
-    for (int x = 0; x < img.w; ++x) {
-      std::uint32_t p = src[x];
-      if (abgr) p = (p & 0xFF00FF00u) | (p & 0xFFu) << 16 | (p >> 16 & 0xFFu);
-      std::uint32_t a = p >> 24;
-      if (a != 255) {
-        opaque = false;
-        auto pm = [a](std::uint32_t c) { return (c * a + 127) / 255; };
-        p = a << 24 | pm((p >> 16) & 0xFF) << 16 | pm((p >> 8) & 0xFF) << 8 | pm(p & 0xFF);
-      }
-      dst[x] = p;
-    }
-  }
-  SDL_UnlockSurface(s);
-  if (conv) SDL_FreeSurface(conv);
-  img.opaque = opaque;
-  return true;
-}
-
-void destroy_soft_texture(void* t) { delete static_cast<soft::SoftTexture*>(t); }
-
 // A sound clip: decoded for the mixer the first time it is played.
 struct ClipData {
   std::filesystem::path file;
@@ -141,13 +56,6 @@ struct ClipData {
 }  // namespace
 
 SdlBackend::SdlBackend(SdlConfig config) : config_(std::move(config)) {
-#if defined(__GLIBC__)
-  // Pictures and their resampled copies are big and come and go with scenes: keep
-  // them in their own mappings, so that memory let go goes back to the system
-  // instead of staying in a fragmented heap.
-  mallopt(M_MMAP_THRESHOLD, 256 * 1024);
-  mallopt(M_TRIM_THRESHOLD, 1024 * 1024);
-#endif
   // The window's icon is read while the video system starts.
   IMG_Init(IMG_INIT_PNG);
   img_open_ = true;
@@ -162,14 +70,15 @@ SdlBackend::SdlBackend(SdlConfig config) : config_(std::move(config)) {
     return;
   }
   // Without a graphics card, GL would only be a software rasteriser that redraws the
-  // whole window every frame; the CPU compositor redraws only what changed.
+  // whole window every frame; the CPU renderer redraws only what changed.
   RendererChoice choice = config_.renderer;
 #if defined(__linux__) && !defined(__ANDROID__)
   if (choice == RendererChoice::Auto && !has_render_node()) choice = RendererChoice::Software;
 #endif
   if (choice != RendererChoice::Software) {
     if (!open_window(true)) return;
-    if (!open_gpu_renderer(choice == RendererChoice::Auto)) {
+    renderer_ = GpuRenderer::open(window_, choice == RendererChoice::Auto);
+    if (!renderer_) {
       SDL_DestroyWindow(window_);
       window_ = nullptr;
       choice = RendererChoice::Software;
@@ -177,12 +86,8 @@ SdlBackend::SdlBackend(SdlConfig config) : config_(std::move(config)) {
   }
   if (choice == RendererChoice::Software) {
     if (!window_ && !open_window(false)) return;
-    if (!SDL_GetWindowSurface(window_)) {
-      log::error("cannot draw in the window: " + sdl_error());
-      return;
-    }
-    soft_ = true;
-    log::info("drawing with the CPU compositor");
+    renderer_ = CpuRenderer::open(window_);
+    if (!renderer_) return;
   }
   update_view();
   start_audio();
@@ -223,32 +128,6 @@ bool SdlBackend::open_window(bool gl) {
   return true;
 }
 
-bool SdlBackend::open_gpu_renderer(bool reject_software_gl) {
-  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-  if (!renderer_) {
-    log::warning("no accelerated drawing: " + sdl_error());
-    return false;
-  }
-  SDL_RendererInfo info;
-  std::string name = SDL_GetRendererInfo(renderer_, &info) == 0 ? info.name : "";
-  if (reject_software_gl && name.rfind("opengl", 0) == 0) {
-    using GetString = const unsigned char* (*)(unsigned int);
-    auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
-    const unsigned char* what = get ? get(0x1F01 /* GL_RENDERER */) : nullptr;
-    std::string gl = what ? reinterpret_cast<const char*>(what) : "";
-    if (gl.find("llvmpipe") != std::string::npos || gl.find("softpipe") != std::string::npos ||
-        gl.find("swrast") != std::string::npos) {
-      log::info("GL is a software rasteriser (" + gl + "); compositing on the CPU instead");
-      SDL_DestroyRenderer(renderer_);
-      renderer_ = nullptr;
-      return false;
-    }
-  }
-  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-  log::info("drawing with " + name + ((info.flags & SDL_RENDERER_PRESENTVSYNC) ? ", vsync" : ""));
-  return true;
-}
-
 SdlBackend::~SdlBackend() {
   if (icon_thread_.joinable()) icon_thread_.join();
   if (icon_) SDL_FreeSurface(icon_);
@@ -260,8 +139,7 @@ SdlBackend::~SdlBackend() {
     Mix_HaltChannel(-1);
     Mix_CloseAudio();
   }
-  if (canvas_) SDL_FreeSurface(canvas_);
-  if (renderer_) SDL_DestroyRenderer(renderer_);
+  renderer_.reset();
   if (window_) SDL_DestroyWindow(window_);
   if (img_open_) IMG_Quit();
   SDL_Quit();
@@ -299,19 +177,15 @@ bool SdlBackend::audio_ready() {
 }
 
 void SdlBackend::update_view() {
-  if (renderer_)
-    SDL_GetRendererOutputSize(renderer_, &out_w_, &out_h_);
-  else
-    SDL_GetWindowSizeInPixels(window_, &out_w_, &out_h_);
+  int out_w = 0, out_h = 0;
+  renderer_->output_size(out_w, out_h);
   int ww = 0, wh = 0;
   SDL_GetWindowSize(window_, &ww, &wh);
-  dpi_scale_ = ww > 0 ? static_cast<float>(out_w_) / ww : 1;
-  view_h_ = out_h_;
-  view_w_ = std::min(out_w_, static_cast<int>(std::lround(out_h_ * kMaxAspect)));
-  view_x_ = (out_w_ - view_w_) / 2;
+  dpi_scale_ = ww > 0 ? static_cast<float>(out_w) / ww : 1;
+  view_ = place_view(out_w, out_h);
 }
 
-Vec2 SdlBackend::window_to_screen(Vec2 w) const { return {w.x * dpi_scale_ - view_x_, view_h_ - w.y * dpi_scale_}; }
+Vec2 SdlBackend::window_to_screen(Vec2 w) const { return window_to_view(view_, dpi_scale_, w); }
 
 bool SdlBackend::poll(Input& input) {
   audio_ready();
@@ -326,7 +200,7 @@ bool SdlBackend::poll(Input& input) {
         if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) update_view();
         if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_EXPOSED ||
             e.window.event == SDL_WINDOWEVENT_SHOWN || e.window.event == SDL_WINDOWEVENT_RESTORED)
-          redraw_ = true;
+          renderer_->invalidate();
         break;
       case SDL_MOUSEBUTTONDOWN:
         if (e.button.button == SDL_BUTTON_LEFT) {
@@ -354,27 +228,12 @@ bool SdlBackend::poll(Input& input) {
   return keep;
 }
 
-namespace {
-bool same_frame(const DrawList& a, const DrawList& b) {
-  if (a.items.size() != b.items.size() || !(a.clear_color == b.clear_color)) return false;
-  for (std::size_t i = 0; i < a.items.size(); ++i) {
-    const DrawItem& x = a.items[i];
-    const DrawItem& y = b.items[i];
-    if (x.texture != y.texture || !(x.color == y.color)) return false;
-    for (int k = 0; k < 4; ++k)
-      if (x.quad[k].x != y.quad[k].x || x.quad[k].y != y.quad[k].y || x.quad[k].u != y.quad[k].u ||
-          x.quad[k].v != y.quad[k].v)
-        return false;
-  }
-  return true;
-}
-}  // namespace
-
 void SdlBackend::present(const DrawList& list) {
-  if (soft_)
-    present_soft(list);
-  else if (renderer_)
-    present_gpu(list);
+  if (!renderer_) return;
+  bool shot = !pending_shot_.empty();
+  bool shown = renderer_->draw(list, view_, shot);
+  if (shot) save_shot(renderer_->take_capture());
+  if (shown) log_first_frame();
 }
 
 void SdlBackend::log_first_frame() {
@@ -385,110 +244,15 @@ void SdlBackend::log_first_frame() {
 }
 
 void SdlBackend::save_shot(SDL_Surface* frame) {
+  // Takes the frame: it is freed here.
   SDL_Surface* rgb = frame ? SDL_ConvertSurfaceFormat(frame, SDL_PIXELFORMAT_RGB24, 0) : nullptr;
   if (rgb && IMG_SavePNG(rgb, pending_shot_.string().c_str()) == 0)
     log::info("screenshot " + pending_shot_.string());
   else
     log::error("screenshot " + pending_shot_.string() + " failed: " + sdl_error());
   if (rgb) SDL_FreeSurface(rgb);
+  if (frame) SDL_FreeSurface(frame);
   pending_shot_.clear();
-}
-
-void SdlBackend::present_soft(const DrawList& list) {
-  SDL_Surface* ws = SDL_GetWindowSurface(window_);
-  if (!ws) {
-    if (first_frame_) log::error("cannot draw in the window: " + sdl_error());
-    return;
-  }
-  Uint32 fmt = ws->format->format;
-  bool direct = fmt == SDL_PIXELFORMAT_RGB888 || fmt == SDL_PIXELFORMAT_ARGB8888;
-  SDL_Surface* target = ws;
-  if (!direct) {
-    if (!canvas_ || canvas_->w != ws->w || canvas_->h != ws->h) {
-      if (canvas_) SDL_FreeSurface(canvas_);
-      canvas_ = SDL_CreateRGBSurfaceWithFormat(0, ws->w, ws->h, 32, SDL_PIXELFORMAT_RGB888);
-      if (!canvas_) return;
-      redraw_ = true;
-    }
-    target = canvas_;
-  }
-  if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return;
-  soft::Target t{static_cast<std::uint32_t*>(target->pixels), target->pitch / 4, target->w, target->h};
-  int vx = std::clamp(view_x_, 0, target->w);
-  soft::IRect view{vx, 0, std::min(vx + view_w_, target->w), std::min(view_h_, target->h)};
-  const std::vector<soft::IRect>& changed = compositor_.draw(t, list, view, redraw_);
-  redraw_ = false;
-  if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
-  std::vector<SDL_Rect> rects;
-  rects.reserve(changed.size());
-  for (const soft::IRect& r : changed) rects.push_back({r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0});
-  if (!direct)
-    for (SDL_Rect r : rects) SDL_BlitSurface(canvas_, &r, ws, &r);
-  if (!rects.empty()) SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
-  // The buffer always holds the whole picture, whatever was redrawn.
-  if (!pending_shot_.empty()) save_shot(target);
-  if (!rects.empty()) log_first_frame();
-}
-
-void SdlBackend::present_gpu(const DrawList& list) {
-  // A frame that looks exactly like the one on screen is not drawn again: a still
-  // screen costs next to nothing.
-  if (!redraw_ && pending_shot_.empty() && same_frame(list, shown_)) return;
-  redraw_ = false;
-  shown_ = list;
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  Color cc = list.clear_color.clamped();
-  SDL_Rect view{view_x_, 0, view_w_, view_h_};
-  SDL_SetRenderDrawColor(renderer_, Uint8(cc.r * 255), Uint8(cc.g * 255), Uint8(cc.b * 255), 255);
-  SDL_RenderFillRect(renderer_, &view);
-  SDL_RenderSetClipRect(renderer_, &view);
-  // Consecutive quads of one texture go to the renderer in one call.
-  const Texture* batch_tex = nullptr;
-  auto flush = [&] {
-    if (indices_.empty()) return;
-    SDL_Texture* t = batch_tex ? static_cast<SDL_Texture*>(batch_tex->native.get()) : nullptr;
-    int n = static_cast<int>(xy_.size() / 2);
-    SDL_RenderGeometryRaw(renderer_, t, xy_.data(), 2 * sizeof(float), reinterpret_cast<SDL_Color*>(colors_.data()),
-                          4, t ? uv_.data() : nullptr, 2 * sizeof(float), n, indices_.data(), static_cast<int>(indices_.size()),
-                          sizeof(int));
-    xy_.clear();
-    uv_.clear();
-    colors_.clear();
-    indices_.clear();
-  };
-  for (const DrawItem& item : list.items) {
-    const Texture* tex = item.texture && item.texture->native ? item.texture : nullptr;
-    if (item.texture && !tex) continue;  // a texture that failed to load draws nothing
-    if (tex != batch_tex) {
-      flush();
-      batch_tex = tex;
-    }
-    int base = static_cast<int>(xy_.size() / 2);
-    Uint8 c[4] = {Uint8(item.color.r * 255 + 0.5f), Uint8(item.color.g * 255 + 0.5f), Uint8(item.color.b * 255 + 0.5f),
-                  Uint8(item.color.a * 255 + 0.5f)};
-    for (const Vertex& v : item.quad) {
-      xy_.push_back(v.x + view_x_);
-      xy_.push_back(v.y);
-      uv_.push_back(v.u);
-      uv_.push_back(v.v);
-      colors_.insert(colors_.end(), c, c + 4);
-    }
-    for (int i : {0, 1, 2, 0, 2, 3}) indices_.push_back(base + i);
-  }
-  flush();
-  SDL_RenderSetClipRect(renderer_, nullptr);
-  if (!pending_shot_.empty()) {
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, out_w_, out_h_, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (s && SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch) == 0)
-      save_shot(s);
-    else
-      log::error("screenshot " + pending_shot_.string() + " failed: " + sdl_error());
-    if (s) SDL_FreeSurface(s);
-    pending_shot_.clear();
-  }
-  SDL_RenderPresent(renderer_);
-  log_first_frame();
 }
 
 void SdlBackend::wait_for_next_frame() {
@@ -514,53 +278,33 @@ float SdlBackend::frame_seconds() {
 }
 
 TexturePtr SdlBackend::load_texture(const std::filesystem::path& file) {
-  if (soft_) {
-    auto tex = std::make_shared<Texture>();
-    tex->name = file.stem().string();
-    auto decode = [file](soft::Image& img, int shrink) {
-      SDL_Surface* s = IMG_Load(file.string().c_str());
-      if (!s) {
-        log::error("cannot read picture " + file.string() + ": " + std::string(IMG_GetError()));
-        return false;
-      }
-      bool ok = to_image(s, img, shrink);
-      SDL_FreeSurface(s);
-      if (!ok) log::error("cannot convert picture " + file.string() + ": " + sdl_error());
-      return ok;
-    };
-    int w = 0, h = 0;
-    soft::SoftTexture* st = nullptr;
-    if (png_size(file, w, h)) {
-      // Decoded when first drawn: a scene's pictures cost nothing until they show.
-      st = new soft::SoftTexture(w, h, decode);
-    } else {
-      soft::Image img;
-      if (!decode(img, 1)) return nullptr;
-      st = new soft::SoftTexture(std::move(img));
-    }
-    tex->width = st->width();
-    tex->height = st->height();
-    tex->native = std::shared_ptr<void>(st, destroy_soft_texture);
-    return tex;
-  }
   if (!renderer_) return nullptr;
-  SDL_Surface* s = IMG_Load(file.string().c_str());
-  if (!s) {
-    log::error("cannot read picture " + file.string() + ": " + std::string(IMG_GetError()));
-    return nullptr;
-  }
-  SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, s);
+  auto decode = [file](std::string& error) {
+    SDL_Surface* s = IMG_Load(file.string().c_str());
+    if (!s) error = "cannot read picture " + file.string() + ": " + std::string(IMG_GetError());
+    return s;
+  };
   auto tex = std::make_shared<Texture>();
-  tex->width = s->w;
-  tex->height = s->h;
   tex->name = file.stem().string();
-  SDL_FreeSurface(s);
-  if (!t) {
-    log::error("cannot upload picture " + file.string() + ": " + sdl_error());
-    return nullptr;
+  int w = 0, h = 0;
+  if (png_size(file, w, h)) {
+    // Read off the main thread: loading a scene does not hold up the frame.
+    tex->native = renderer_->make_picture(w, h, decode);
+  } else {
+    std::string error;
+    SDL_Surface* s = decode(error);
+    if (!s) {
+      log::error(error);
+      return nullptr;
+    }
+    w = s->w;
+    h = s->h;
+    tex->native = renderer_->make_picture(s);
+    SDL_FreeSurface(s);
   }
-  SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-  tex->native = std::shared_ptr<void>(t, destroy_texture);
+  if (!tex->native) return nullptr;
+  tex->width = w;
+  tex->height = h;
   return tex;
 }
 
@@ -575,34 +319,20 @@ TTF_Font* SdlBackend::font(int px, bool bold) {
 
 TexturePtr SdlBackend::render_text(const std::string& text, const TextStyle& style) {
   TTF_Font* f = font(style.pixel_size, style.bold);
-  if (!f || (!renderer_ && !soft_)) return nullptr;
+  if (!f || !renderer_) return nullptr;
   SDL_Color white{255, 255, 255, 255};
   SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), white, static_cast<Uint32>(std::max(0, style.wrap_width)));
   if (!s) {
     log::error("cannot draw text \"" + text + "\": " + std::string(TTF_GetError()));
     return nullptr;
   }
-  if (soft_) {
-    soft::Image img;
-    bool ok = to_image(s, img);
-    SDL_FreeSurface(s);
-    if (!ok) return nullptr;
-    auto tex = std::make_shared<Texture>();
-    tex->width = img.w;
-    tex->height = img.h;
-    tex->name = text;
-    tex->native = std::shared_ptr<void>(new soft::SoftTexture(std::move(img)), destroy_soft_texture);
-    return tex;
-  }
-  SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, s);
   auto tex = std::make_shared<Texture>();
   tex->width = s->w;
   tex->height = s->h;
   tex->name = text;
+  tex->native = renderer_->make_picture(s);
   SDL_FreeSurface(s);
-  if (!t) return nullptr;
-  SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-  tex->native = std::shared_ptr<void>(t, destroy_texture);
+  if (!tex->native) return nullptr;
   return tex;
 }
 
@@ -653,7 +383,7 @@ void SdlBackend::play_clip(const AudioClip& clip, float volume) {
 bool SdlBackend::open_url(const std::string& url) { return SDL_OpenURL(url.c_str()) == 0; }
 
 bool SdlBackend::screenshot(const std::filesystem::path& file) {
-  if (!renderer_ && !soft_) return false;
+  if (!renderer_) return false;
   pending_shot_ = file;
   return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
-// The desktop and mobile backend: an SDL2 window and renderer, SDL2_mixer sound, mouse and touch.
+// The desktop and mobile backend: an SDL2 window, SDL2_mixer sound, mouse and touch, pacing;
+// frames go to the renderer it picked.
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -11,10 +12,10 @@
 #include <vector>
 
 #include "engine/backend/backend.h"
-#include "engine/backend/sdl/soft_canvas.h"
+#include "engine/render/frame_renderer.h"
+#include "engine/render/placement.h"
 
 struct SDL_Window;
-struct SDL_Renderer;
 struct SDL_Surface;
 typedef struct _TTF_Font TTF_Font;
 
@@ -44,13 +45,13 @@ class SdlBackend : public Backend {
   SdlBackend& operator=(const SdlBackend&) = delete;
 
   // False when no window could be made; the reason is in the log.
-  bool ok() const { return renderer_ != nullptr || soft_; }
-  // True when frames are composited on the CPU.
-  bool software() const { return soft_; }
+  bool ok() const { return renderer_ != nullptr; }
+  // The renderer drawing the frames.
+  const FrameRenderer* renderer() const { return renderer_.get(); }
 
   const char* name() const override { return "sdl"; }
-  int screen_width() const override { return view_w_; }
-  int screen_height() const override { return view_h_; }
+  int screen_width() const override { return view_.w; }
+  int screen_height() const override { return view_.h; }
 
   bool poll(Input& input) override;
   void present(const DrawList& list) override;
@@ -71,22 +72,16 @@ class SdlBackend : public Backend {
 
  private:
   bool open_window(bool gl);
-  bool open_gpu_renderer(bool reject_software_gl);
   void update_view();
   void start_audio();
   bool audio_ready();
-  void present_gpu(const DrawList& list);
-  void present_soft(const DrawList& list);
   void save_shot(SDL_Surface* frame);
   void log_first_frame();
   TTF_Font* font(int px, bool bold);
 
   SdlConfig config_;
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  bool soft_ = false;
-  SDL_Surface* canvas_ = nullptr;  // own drawing buffer when the window's pixels are not 32-bit
-  soft::Compositor compositor_;
+  std::unique_ptr<FrameRenderer> renderer_;
   // The sound device opens on a worker so that the first frame does not wait for it.
   std::thread audio_thread_;
   std::thread icon_thread_;          // reads the icon; joined when the window is made
@@ -96,19 +91,13 @@ class SdlBackend : public Backend {
   std::string audio_error_;          // written by the worker before it finishes
   bool audio_open_ = false;           // open and the worker joined (main thread only)
   bool ttf_open_ = false;
-  int out_w_ = 0, out_h_ = 0;         // drawable size
-  int view_x_ = 0, view_w_ = 0, view_h_ = 0;  // portrait area inside it
+  ViewRect view_;                     // the game's area in the drawable
   float dpi_scale_ = 1;               // drawable pixels per window point
   std::map<std::pair<int, bool>, TTF_Font*> fonts_;
   std::uint64_t last_counter_ = 0;
   std::uint64_t next_frame_ = 0;
   bool first_frame_ = true;
   std::filesystem::path pending_shot_;
-  DrawList shown_;
-  bool redraw_ = true;
-  std::vector<float> xy_, uv_;
-  std::vector<int> indices_;
-  std::vector<unsigned char> colors_;
 };
 
 }  // namespace engine

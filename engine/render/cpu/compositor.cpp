@@ -1,0 +1,492 @@
+#include "engine/render/cpu/compositor.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "engine/render/cpu/cpu_picture.h"
+
+namespace engine::cpu {
+namespace {
+
+// Resampled copies kept for redrawing; beyond this, items are resampled each time they are drawn.
+constexpr std::size_t kCopyBudget = 8u << 20;
+// Decoded pictures at least this big are let go once drawn only from kept copies for
+// this many frames.
+constexpr std::size_t kReleaseBytes = 256u << 10;
+constexpr int kReleaseAfterFrames = 30;
+// Frames the lowest changing item must stay the same before the layers below it are kept.
+constexpr int kSteadyFrames = 8;
+
+std::uint32_t pack(const Color& c) {
+  auto q = [](float v) { return static_cast<std::uint32_t>(std::clamp(v, 0.0f, 1.0f) * 255 + 0.5f); };
+  return q(c.a) << 24 | q(c.r) << 16 | q(c.g) << 8 | q(c.b);
+}
+
+// Premultiplied, 16 bits a channel, as pixman takes colours.
+pixman_color_t premultiplied(std::uint32_t argb) {
+  std::uint32_t a = argb >> 24;
+  auto pm = [a](std::uint32_t c) { return static_cast<std::uint16_t>((c * a + 127) / 255 * 257); };
+  return {pm((argb >> 16) & 0xFF), pm((argb >> 8) & 0xFF), pm(argb & 0xFF), static_cast<std::uint16_t>(a * 257)};
+}
+
+bool axis_aligned(const std::array<Vertex, 4>& v) {
+  return (v[0].y == v[1].y && v[1].x == v[2].x && v[2].y == v[3].y && v[3].x == v[0].x) ||
+         (v[0].x == v[1].x && v[1].y == v[2].y && v[2].x == v[3].x && v[3].y == v[0].y);
+}
+
+// The pixels a quad may touch: those whose centres it covers when it is axis-aligned
+// (as the card fills them), every pixel it reaches otherwise (its edges are smoothed).
+pixman_box32_t bounds(const std::array<Vertex, 4>& q) {
+  float minx = std::min({q[0].x, q[1].x, q[2].x, q[3].x}), maxx = std::max({q[0].x, q[1].x, q[2].x, q[3].x});
+  float miny = std::min({q[0].y, q[1].y, q[2].y, q[3].y}), maxy = std::max({q[0].y, q[1].y, q[2].y, q[3].y});
+  auto lim = [](float v) { return std::clamp(v, -1e6f, 1e6f); };
+  if (axis_aligned(q))
+    return {static_cast<int>(std::ceil(lim(minx - 0.5f))), static_cast<int>(std::ceil(lim(miny - 0.5f))),
+            static_cast<int>(std::ceil(lim(maxx - 0.5f))), static_cast<int>(std::ceil(lim(maxy - 0.5f)))};
+  return {static_cast<int>(std::floor(lim(minx))), static_cast<int>(std::floor(lim(miny))),
+          static_cast<int>(std::ceil(lim(maxx))), static_cast<int>(std::ceil(lim(maxy)))};
+}
+
+pixman_box32_t intersect(const pixman_box32_t& a, const pixman_box32_t& b) {
+  return {std::max(a.x1, b.x1), std::max(a.y1, b.y1), std::min(a.x2, b.x2), std::min(a.y2, b.y2)};
+}
+bool empty(const pixman_box32_t& b) { return b.x2 <= b.x1 || b.y2 <= b.y1; }
+
+// Target pixel -> texel coordinates, both continuous (pixel i spans i..i+1), affine.
+struct Mapping {
+  double a = 0, b = 0, c = 0, d = 0, e = 0, f = 0;  // u = a x + b y + c, v = d x + e y + f
+  bool ok = false;
+  Mapping(const std::array<Vertex, 4>& q, int w, int h) {
+    const Vertex &p0 = q[0], &p1 = q[1], &p3 = q[3];
+    double e1x = p1.x - p0.x, e1y = p1.y - p0.y, e2x = p3.x - p0.x, e2y = p3.y - p0.y;
+    double det = e1x * e2y - e1y * e2x;
+    if (det == 0) return;
+    // s, t: the point as p0 + s * e1 + t * e2.
+    double sx = e2y / det, sy = -e2x / det, tx = -e1y / det, ty = e1x / det;
+    double du1 = (p1.u - p0.u) * w, du3 = (p3.u - p0.u) * w, dv1 = (p1.v - p0.v) * h, dv3 = (p3.v - p0.v) * h;
+    a = du1 * sx + du3 * tx;
+    b = du1 * sy + du3 * ty;
+    d = dv1 * sx + dv3 * tx;
+    e = dv1 * sy + dv3 * ty;
+    c = p0.u * w - a * p0.x - b * p0.y;
+    f = p0.v * h - d * p0.x - e * p0.y;
+    ok = std::isfinite(a) && std::isfinite(b) && std::isfinite(c) && std::isfinite(d) && std::isfinite(e) &&
+         std::isfinite(f) && std::abs(c) < 30000 && std::abs(f) < 30000 && std::abs(a) < 30000 && std::abs(e) < 30000;
+  }
+  // Texels shown one to one at whole-pixel offsets: nothing to filter.
+  bool one_to_one() const {
+    auto whole = [](double v) { return std::abs(v - std::round(v)) < 1.0 / 512; };
+    return std::abs(a - 1) < 1e-6 && std::abs(e - 1) < 1e-6 && std::abs(b) < 1e-6 && std::abs(d) < 1e-6 && whole(c) &&
+           whole(f);
+  }
+  // As a pixman transform of an image whose pixel (0, 0) lies at target pixel (ox, oy).
+  pixman_transform_t transform(int ox, int oy) const {
+    pixman_transform_t t;
+    auto fx = [](double v) { return pixman_double_to_fixed(v); };
+    t.matrix[0][0] = fx(a);
+    t.matrix[0][1] = fx(b);
+    t.matrix[0][2] = fx(a * ox + b * oy + c);
+    t.matrix[1][0] = fx(d);
+    t.matrix[1][1] = fx(e);
+    t.matrix[1][2] = fx(d * ox + e * oy + f);
+    t.matrix[2][0] = 0;
+    t.matrix[2][1] = 0;
+    t.matrix[2][2] = pixman_fixed_1;
+    return t;
+  }
+};
+
+// Coverage of a quad over a w x h patch whose corner is target pixel (ox, oy).
+pixman_image_t* quad_mask(const std::array<Vertex, 4>& q, int ox, int oy, int w, int h) {
+  pixman_image_t* mask = pixman_image_create_bits(PIXMAN_a8, w, h, nullptr, 0);
+  if (!mask) return nullptr;
+  auto pt = [](const Vertex& v) {
+    return pixman_point_fixed_t{pixman_double_to_fixed(v.x), pixman_double_to_fixed(v.y)};
+  };
+  pixman_triangle_t tris[2] = {{pt(q[0]), pt(q[1]), pt(q[2])}, {pt(q[0]), pt(q[2]), pt(q[3])}};
+  pixman_add_triangles(mask, -ox, -oy, 2, tris);
+  return mask;
+}
+
+// The parts of an image holding any alpha, in tiles, placed at (ox, oy).
+void coverage(pixman_image_t* img, int ox, int oy, pixman_region32_t* out) {
+  constexpr int kTile = 16;
+  const int w = pixman_image_get_width(img), h = pixman_image_get_height(img);
+  const int stride = pixman_image_get_stride(img) / 4;
+  const auto* px = reinterpret_cast<const std::uint32_t*>(pixman_image_get_data(img));
+  const int tw = (w + kTile - 1) / kTile;
+  std::vector<unsigned char> used(static_cast<std::size_t>(tw));
+  for (int ty = 0; ty * kTile < h; ++ty) {
+    std::fill(used.begin(), used.end(), 0);
+    for (int y = ty * kTile; y < std::min(h, (ty + 1) * kTile); ++y)
+      for (int x = 0; x < w; ++x)
+        if (px[static_cast<std::size_t>(y) * stride + x]) used[static_cast<std::size_t>(x / kTile)] = 1;
+    for (int tx = 0; tx < tw;) {
+      if (!used[static_cast<std::size_t>(tx)]) {
+        ++tx;
+        continue;
+      }
+      int end = tx;
+      while (end < tw && used[static_cast<std::size_t>(end)]) ++end;
+      int x0 = tx * kTile, y0 = ty * kTile;
+      pixman_region32_union_rect(out, out, ox + x0, oy + y0, static_cast<unsigned>(std::min(w, end * kTile) - x0),
+                                 static_cast<unsigned>(std::min(h, y0 + kTile) - y0));
+      tx = end;
+    }
+  }
+}
+
+}  // namespace
+
+Compositor::Copy::~Copy() { pixman_region32_fini(&cover); }
+
+bool Compositor::Rec::same(const Rec& o) const {
+  if (id != o.id || color != o.color || ready != o.ready) return false;
+  return std::memcmp(q.data(), o.q.data(), sizeof q) == 0;
+}
+
+bool Compositor::Key::operator==(const Key& o) const {
+  return id == o.id && std::memcmp(q.data(), o.q.data(), sizeof q) == 0;
+}
+
+std::size_t Compositor::KeyHash::operator()(const Key& k) const {
+  std::size_t h = std::hash<std::uint64_t>()(k.id);
+  for (const Vertex& v : k.q)
+    for (float f : {v.x, v.y, v.u, v.v}) {
+      std::uint32_t bits;
+      std::memcpy(&bits, &f, sizeof bits);
+      h = h * 1000003u ^ bits;
+    }
+  return h;
+}
+
+Compositor::Compositor() { pixman_region32_init(&damage_); }
+
+Compositor::~Compositor() {
+  drop_copies();
+  if (base_) pixman_image_unref(base_);
+  pixman_region32_fini(&damage_);
+}
+
+void Compositor::changed(const pixman_box32_t& box) {
+  pixman_box32_t b = intersect(box, area_);
+  if (empty(b)) return;
+  pixman_region32_union_rect(&damage_, &damage_, b.x1, b.y1, static_cast<unsigned>(b.x2 - b.x1),
+                             static_cast<unsigned>(b.y2 - b.y1));
+}
+
+const pixman_region32_t& Compositor::draw(pixman_image_t* target, const DrawList& list, const ViewRect& view,
+                                          bool full) {
+  ++frame_;
+  target_ = target;
+  const int tw = pixman_image_get_width(target), th = pixman_image_get_height(target);
+  next_.clear();
+  next_.reserve(list.items.size());
+  for (const DrawItem& item : list.items) {
+    Rec r;
+    if (item.texture) {
+      r.picture = static_cast<CpuPicture*>(item.texture->native.get());
+      if (!r.picture) continue;  // a picture that failed to load draws nothing
+      r.id = r.picture->id();
+      // A picture that arrives from its reader changes the frame where it shows.
+      r.ready = r.picture->ready();
+    }
+    r.q = item.quad;
+    for (Vertex& v : r.q) {
+      v.x += static_cast<float>(view.x);
+      v.y += static_cast<float>(view.y);
+    }
+    r.color = pack(item.color);
+    r.box = bounds(r.q);
+    next_.push_back(r);
+  }
+  std::uint32_t clear = pack(list.clear_color) | 0xFF000000u;
+  if (tw != tw_ || th != th_ || !(view == view_)) {
+    // Kept copies are cut to the view they were made in.
+    drop_copies();
+    full = true;
+  }
+  if (clear != clear_) full = true;
+  tw_ = tw;
+  th_ = th;
+  clear_ = clear;
+  view_ = view;
+  area_ = intersect({view.x, view.y, view.x + view.w, view.y + view.h}, {0, 0, tw, th});
+  if (empty(area_)) area_ = {0, 0, 0, 0};
+
+  pixman_region32_clear(&damage_);
+  std::size_t lowest = next_.size();  // the lowest item that changed
+  if (full) {
+    changed(area_);
+    lowest = 0;
+  } else {
+    // Items alike at the start and at the end of both lists are left alone; what
+    // differs in between is redrawn where it was and where it is now.
+    std::size_t n = std::min(shown_.size(), next_.size()), p = 0, s = 0;
+    while (p < n && shown_[p].same(next_[p])) ++p;
+    while (s < n - p && shown_[shown_.size() - 1 - s].same(next_[next_.size() - 1 - s])) ++s;
+    std::size_t old_end = shown_.size() - s, new_end = next_.size() - s;
+    if (old_end == new_end) {
+      for (std::size_t i = p; i < new_end; ++i) {
+        const Rec& was = shown_[i];
+        const Rec& now = next_[i];
+        if (was.same(now)) continue;
+        // Invisible before and after is no change.
+        lowest = std::min(lowest, i);
+        if (was.id == now.id && std::memcmp(was.q.data(), now.q.data(), sizeof was.q) == 0) {
+          // Only the colour changed: invisible before and after is no change, and a kept
+          // copy changes only where it shows anything.
+          if ((was.color >> 24) == 0 && (now.color >> 24) == 0) continue;
+          auto it = copies_.find(Key{now.id, now.q});
+          if (it != copies_.end() && it->second.image) {
+            pixman_region32_t c;
+            pixman_region32_init_rect(&c, area_.x1, area_.y1, static_cast<unsigned>(area_.x2 - area_.x1),
+                                      static_cast<unsigned>(area_.y2 - area_.y1));
+            pixman_region32_intersect(&c, &c, &it->second.cover);
+            pixman_region32_union(&damage_, &damage_, &c);
+            pixman_region32_fini(&c);
+            continue;
+          }
+        }
+        changed(was.box);
+        changed(now.box);
+      }
+    } else {
+      lowest = p;
+      for (std::size_t i = p; i < old_end; ++i) changed(shown_[i].box);
+      for (std::size_t i = p; i < new_end; ++i) changed(next_[i].box);
+    }
+  }
+  std::swap(shown_, next_);
+
+  // The kept layer holds while nothing in it changes. It is made, or made higher, once
+  // the lowest change has stayed at one item for a while with at least two items below.
+  if (base_k_ > lowest || full) base_k_ = 0;
+  steady_ = lowest == last_lowest_ ? steady_ + 1 : 0;
+  last_lowest_ = lowest;
+  if (!full && steady_ == kSteadyFrames && lowest > base_k_ && lowest >= 2 && lowest < shown_.size())
+    build_base(lowest);
+  paint(shown_.size());
+  forget_unused();
+  if (full) {
+    // The bars beside the game's area, and the whole target reported changed.
+    pixman_region32_t bars;
+    pixman_region32_init_rect(&bars, 0, 0, static_cast<unsigned>(tw), static_cast<unsigned>(th));
+    pixman_region32_subtract(&bars, &bars, &damage_);
+    int nb = 0;
+    const pixman_box32_t* b = pixman_region32_rectangles(&bars, &nb);
+    pixman_color_t black{0, 0, 0, 0xFFFF};
+    if (nb > 0) pixman_image_fill_boxes(PIXMAN_OP_SRC, target, &black, nb, b);
+    pixman_region32_fini(&bars);
+    pixman_region32_reset(&damage_, std::array<pixman_box32_t, 1>{{{0, 0, tw, th}}}.data());
+  }
+  target_ = nullptr;
+  return damage_;
+}
+
+void Compositor::paint(std::size_t end) {
+  int n = 0;
+  const pixman_box32_t* rects = pixman_region32_rectangles(&damage_, &n);
+  if (n == 0) return;
+  std::size_t first = 0;
+  if (base_k_ > 0) {
+    for (int i = 0; i < n; ++i)
+      pixman_image_composite32(PIXMAN_OP_SRC, base_, nullptr, target_, rects[i].x1 - area_.x1, rects[i].y1 - area_.y1, 0,
+                               0, rects[i].x1, rects[i].y1, rects[i].x2 - rects[i].x1, rects[i].y2 - rects[i].y1);
+    first = base_k_;
+  } else {
+    pixman_color_t bg = premultiplied(clear_);
+    pixman_image_fill_boxes(PIXMAN_OP_SRC, target_, &bg, n, rects);
+  }
+  // Each item is drawn once over its part of the damage's extents; pixman keeps to the
+  // damage itself through the target's clip region.
+  pixman_image_set_clip_region32(target_, &damage_);
+  const pixman_box32_t extents = *pixman_region32_extents(&damage_);
+  for (std::size_t k = first; k < end; ++k) {
+    const Rec& rec = shown_[k];
+    if ((rec.color >> 24) == 0) continue;
+    pixman_box32_t clip = intersect(intersect(extents, rec.box), area_);
+    if (empty(clip) || pixman_region32_contains_rectangle(&damage_, &clip) == PIXMAN_REGION_OUT) continue;
+    draw_item(rec, clip);
+  }
+  pixman_image_set_clip_region32(target_, nullptr);
+}
+
+void Compositor::build_base(std::size_t k) {
+  const int w = area_.x2 - area_.x1, h = area_.y2 - area_.y1;
+  if (base_ && (pixman_image_get_width(base_) != w || pixman_image_get_height(base_) != h)) {
+    pixman_image_unref(base_);
+    base_ = nullptr;
+  }
+  if (!base_) base_ = pixman_image_create_bits(PIXMAN_x8r8g8b8, w, h, nullptr, 0);
+  if (!base_) return;
+  // Drawn on the target over the whole view and kept; the items above it are then
+  // drawn again over the whole view too.
+  pixman_region32_reset(&damage_, &area_);
+  paint(k);
+  pixman_image_composite32(PIXMAN_OP_SRC, target_, nullptr, base_, area_.x1, area_.y1, 0, 0, 0, 0, w, h);
+  base_k_ = k;
+}
+
+void Compositor::drop_copies() {
+  for (auto& [key, c] : copies_)
+    if (c.image) pixman_image_unref(c.image);
+  copies_.clear();
+  copy_bytes_ = 0;
+}
+
+void Compositor::forget_unused() {
+  // Every item on screen marks its copy as used, drawn this frame or not.
+  for (const Rec& r : shown_) {
+    if (!r.picture) continue;
+    Copy& c = copies_[Key{r.id, r.q}];
+    c.frame = frame_;
+    if (r.picture->seen_frame != frame_) {
+      r.picture->seen_frame = frame_;
+      r.picture->all_copied = true;
+    }
+    if (!c.image) r.picture->all_copied = false;
+  }
+  // A big picture whose every use on screen is drawn from a kept copy needs its own
+  // pixels only when one of them moves; they are read again then.
+  for (const Rec& r : shown_) {
+    CpuPicture* p = r.picture;
+    if (!p || p->seen_frame != frame_) continue;
+    p->seen_frame = 0;  // once per picture
+    p->idle_frames = p->all_copied ? p->idle_frames + 1 : 0;
+    if (p->idle_frames >= kReleaseAfterFrames && p->bytes() >= kReleaseBytes) p->release();
+  }
+  for (auto it = copies_.begin(); it != copies_.end();) {
+    if (it->second.frame != frame_) {
+      if (it->second.image) {
+        copy_bytes_ -= it->second.bytes();
+        pixman_image_unref(it->second.image);
+      }
+      it = copies_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+Compositor::Copy* Compositor::copy_for(const Rec& rec, pixman_image_t* src) {
+  // An item is kept resampled once it has stayed in place since the last frame;
+  // moving items are resampled each time.
+  auto it = copies_.find(Key{rec.id, rec.q});
+  if (it == copies_.end()) return nullptr;
+  Copy& c = it->second;
+  if (c.image) return &c;
+  // Entries left from the last frame are the items that stayed.
+  if (copy_bytes_ >= kCopyBudget) return nullptr;
+  pixman_box32_t box = intersect(rec.box, area_);
+  if (empty(box)) return nullptr;
+  c.image = resample(rec, src, box);
+  if (!c.image) return nullptr;
+  c.box = box;
+  pixman_region32_clear(&c.cover);
+  coverage(c.image, box.x1, box.y1, &c.cover);
+  copy_bytes_ += c.bytes();
+  return &c;
+}
+
+pixman_image_t* Compositor::resample(const Rec& rec, pixman_image_t* src, const pixman_box32_t& clip) {
+  const int w = clip.x2 - clip.x1, h = clip.y2 - clip.y1;
+  Mapping m(rec.q, pixman_image_get_width(src), pixman_image_get_height(src));
+  if (!m.ok) return nullptr;
+  pixman_image_t* out = pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, nullptr, 0);
+  if (!out) return nullptr;
+  pixman_image_t* mask = axis_aligned(rec.q) ? nullptr : quad_mask(rec.q, clip.x1, clip.y1, w, h);
+  pixman_transform_t t = m.transform(clip.x1, clip.y1);
+  pixman_image_set_transform(src, &t);
+  pixman_image_set_filter(src, m.one_to_one() ? PIXMAN_FILTER_NEAREST : PIXMAN_FILTER_BILINEAR, nullptr, 0);
+  pixman_image_set_repeat(src, PIXMAN_REPEAT_PAD);
+  pixman_image_composite32(PIXMAN_OP_SRC, src, mask, out, 0, 0, 0, 0, 0, 0, w, h);
+  pixman_image_set_transform(src, nullptr);
+  pixman_image_set_repeat(src, PIXMAN_REPEAT_NONE);
+  if (mask) pixman_image_unref(mask);
+  return out;
+}
+
+void Compositor::composite_tinted(pixman_image_t* pixels, int px, int py, const pixman_box32_t& clip,
+                                  std::uint32_t color) {
+  const int w = clip.x2 - clip.x1, h = clip.y2 - clip.y1;
+  const std::uint32_t a = color >> 24;
+  if ((color & 0x00FFFFFFu) == 0x00FFFFFFu) {
+    // A white tint only fades: its alpha as a mask.
+    pixman_image_t* mask = nullptr;
+    if (a != 255) {
+      pixman_color_t fade{0, 0, 0, static_cast<std::uint16_t>(a * 257)};
+      mask = pixman_image_create_solid_fill(&fade);
+    }
+    pixman_image_composite32(PIXMAN_OP_OVER, pixels, mask, target_, clip.x1 - px, clip.y1 - py, 0, 0, clip.x1,
+                             clip.y1, w, h);
+    if (mask) pixman_image_unref(mask);
+    return;
+  }
+  // A colour multiplies each channel: applied to a scratch copy, then blended.
+  pixman_image_t* scratch = pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, nullptr, 0);
+  if (!scratch) return;
+  pixman_image_composite32(PIXMAN_OP_SRC, pixels, nullptr, scratch, clip.x1 - px, clip.y1 - py, 0, 0, 0, 0, w, h);
+  pixman_color_t white{0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
+  pixman_color_t tint = premultiplied(color);
+  pixman_image_t* one = pixman_image_create_solid_fill(&white);
+  pixman_image_t* by = pixman_image_create_solid_fill(&tint);
+  pixman_image_set_component_alpha(by, 1);
+  pixman_image_composite32(PIXMAN_OP_IN_REVERSE, one, by, scratch, 0, 0, 0, 0, 0, 0, w, h);
+  pixman_image_composite32(PIXMAN_OP_OVER, scratch, nullptr, target_, 0, 0, 0, 0, clip.x1, clip.y1, w, h);
+  pixman_image_unref(by);
+  pixman_image_unref(one);
+  pixman_image_unref(scratch);
+}
+
+void Compositor::draw_item(const Rec& rec, const pixman_box32_t& clip) {
+  const int w = clip.x2 - clip.x1, h = clip.y2 - clip.y1;
+  if (!rec.picture) {
+    pixman_color_t c = premultiplied(rec.color);
+    pixman_image_t* solid = pixman_image_create_solid_fill(&c);
+    pixman_image_t* mask = axis_aligned(rec.q) ? nullptr : quad_mask(rec.q, clip.x1, clip.y1, w, h);
+    pixman_image_composite32(PIXMAN_OP_OVER, solid, mask, target_, 0, 0, 0, 0, clip.x1, clip.y1, w, h);
+    if (mask) pixman_image_unref(mask);
+    pixman_image_unref(solid);
+    return;
+  }
+  // A kept copy needs nothing of the picture itself.
+  if (auto it = copies_.find(Key{rec.id, rec.q}); it != copies_.end() && it->second.image) {
+    composite_tinted(it->second.image, it->second.box.x1, it->second.box.y1, clip, rec.color);
+    return;
+  }
+  int shrink = 1;
+  if (Mapping full(rec.q, rec.picture->width(), rec.picture->height()); full.ok)
+    shrink = rec.picture->shrink_for(std::max(std::hypot(full.a, full.d), std::hypot(full.b, full.e)));
+  pixman_image_t* src = rec.picture->image(shrink);
+  if (!src) return;
+  Mapping m(rec.q, pixman_image_get_width(src), pixman_image_get_height(src));
+  if (!m.ok) return;
+  if (m.one_to_one() && axis_aligned(rec.q)) {
+    // Texel (0, 0) sits at target pixel (-c, -f).
+    composite_tinted(src, static_cast<int>(std::lround(-m.c)), static_cast<int>(std::lround(-m.f)), clip, rec.color);
+    return;
+  }
+  if (Copy* copy = copy_for(rec, src)) {
+    composite_tinted(copy->image, copy->box.x1, copy->box.y1, clip, rec.color);
+    return;
+  }
+  if (axis_aligned(rec.q) && (rec.color & 0x00FFFFFFu) == 0x00FFFFFFu) {
+    // A moving item only faded: filtered straight onto the target in one pass.
+    pixman_transform_t t = m.transform(0, 0);
+    pixman_image_set_transform(src, &t);
+    pixman_image_set_filter(src, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+    pixman_image_set_repeat(src, PIXMAN_REPEAT_PAD);
+    composite_tinted(src, 0, 0, clip, rec.color);
+    pixman_image_set_transform(src, nullptr);
+    pixman_image_set_repeat(src, PIXMAN_REPEAT_NONE);
+    return;
+  }
+  pixman_image_t* part = resample(rec, src, clip);
+  if (!part) return;
+  composite_tinted(part, clip.x1, clip.y1, clip, rec.color);
+  pixman_image_unref(part);
+}
+
+}  // namespace engine::cpu

@@ -1,0 +1,100 @@
+#pragma once
+// The CPU renderer's drawing: a frame's draw list composited with pixman into a 32-bit
+// image, redrawing only where the picture changed since the last frame.
+//
+// Quads are sampled bilinearly (as they are one to one when they show their texels so),
+// tinted by the item's colour and blended over what lies below, as the card does it.
+#include <pixman.h>
+
+#include <array>
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/render/draw_list.h"
+#include "engine/render/placement.h"
+
+namespace engine::cpu {
+
+class CpuPicture;
+
+class Compositor {
+ public:
+  Compositor();
+  ~Compositor();
+  Compositor(const Compositor&) = delete;
+  Compositor& operator=(const Compositor&) = delete;
+
+  // Brings `target` (x8r8g8b8 or a8r8g8b8) from the last list drawn to `list`, with the
+  // list's pixels placed at the top-left of `view`; the rest of the target is black.
+  // Textures in the list must hold CpuPicture handles. With `full`, or when the target,
+  // the view or the clear colour changed, everything is redrawn. Returns the region of
+  // the target that changed; it stays valid until the next call.
+  const pixman_region32_t& draw(pixman_image_t* target, const DrawList& list, const ViewRect& view, bool full);
+
+ private:
+  struct Rec {
+    CpuPicture* picture = nullptr;  // none: a flat quad; valid while the list drawn is alive
+    std::uint64_t id = 0;
+    std::array<Vertex, 4> q{};      // target pixels
+    std::uint32_t color = 0;        // 0xAARRGGBB, straight alpha
+    bool ready = true;              // its pixels have been read
+    pixman_box32_t box{};           // the pixels it may touch
+    bool same(const Rec& o) const;
+  };
+  struct Key {
+    std::uint64_t id;
+    std::array<Vertex, 4> q;
+    bool operator==(const Key& o) const;
+  };
+  struct KeyHash {
+    std::size_t operator()(const Key& k) const;
+  };
+  // An item resampled to target pixels, untinted, kept while it stays in place.
+  struct Copy {
+    pixman_image_t* image = nullptr;
+    pixman_box32_t box{};
+    // Where it shows anything (coarsely): all that a change of its colour alone touches.
+    pixman_region32_t cover;
+    Copy() { pixman_region32_init(&cover); }
+    ~Copy();
+    Copy(const Copy&) = delete;
+    Copy& operator=(const Copy&) = delete;
+    std::uint64_t frame = 0;  // last frame it was on screen
+    std::size_t bytes() const {
+      return image ? static_cast<std::size_t>(pixman_image_get_stride(image)) * pixman_image_get_height(image) : 0;
+    }
+  };
+
+  void changed(const pixman_box32_t& box);
+  // Redraws the damage from the kept layer (or the clear colour) up.
+  void paint(std::size_t end);
+  void build_base(std::size_t k);
+  void draw_item(const Rec& rec, const pixman_box32_t& clip);
+  // The item's untinted pixels over `clip`, in a new image placed at the clip's corner;
+  // null when it shows nothing there.
+  pixman_image_t* resample(const Rec& rec, pixman_image_t* src, const pixman_box32_t& clip);
+  void composite_tinted(pixman_image_t* pixels, int px, int py, const pixman_box32_t& clip, std::uint32_t color);
+  Copy* copy_for(const Rec& rec, pixman_image_t* src);
+  void forget_unused();
+  void drop_copies();
+
+  pixman_image_t* target_ = nullptr;
+  std::vector<Rec> shown_, next_;
+  pixman_region32_t damage_;
+  pixman_box32_t area_{};  // the view on the target
+  int tw_ = -1, th_ = -1;
+  ViewRect view_{-1, -1, -1, -1};
+  std::uint32_t clear_ = 0;
+  std::unordered_map<Key, Copy, KeyHash> copies_;
+  std::size_t copy_bytes_ = 0;
+  // The items below the lowest one that keeps changing, drawn once over the whole view
+  // and kept: redrawing under a small moving item then starts from it.
+  pixman_image_t* base_ = nullptr;
+  std::size_t base_k_ = 0;       // items in it; 0: none kept
+  std::size_t last_lowest_ = 0;  // the lowest item changed in the last frame
+  int steady_ = 0;               // frames in a row it stayed so
+  std::uint64_t frame_ = 0;
+};
+
+}  // namespace engine::cpu

@@ -1,0 +1,199 @@
+#include "engine/render/cpu/cpu_picture.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <utility>
+
+#include "engine/core/log.h"
+
+namespace engine::cpu {
+namespace {
+std::atomic<std::uint64_t> next_id{1};
+
+// Pictures at least this big may be kept smaller while every use shows them smaller.
+constexpr std::size_t kShrinkBytes = 1u << 20;
+constexpr int kMaxShrink = 8;
+
+void free_bits(pixman_image_t*, void* bits) { std::free(bits); }
+
+// `img` made `shrink` times smaller, each pixel the average of a block of them.
+pixman_image_t* shrunk(pixman_image_t* img, int shrink) {
+  const int w = std::max(1, pixman_image_get_width(img) / shrink), h = std::max(1, pixman_image_get_height(img) / shrink);
+  pixman_image_t* out = pixman_image_create_bits(pixman_image_get_format(img), w, h, nullptr, 0);
+  if (!out) return nullptr;
+  pixman_transform_t t;
+  pixman_transform_init_scale(&t, pixman_int_to_fixed(shrink), pixman_int_to_fixed(shrink));
+  pixman_image_set_transform(img, &t);
+  int n = 0;
+  pixman_fixed_t* params = pixman_filter_create_separable_convolution(
+      &n, pixman_int_to_fixed(shrink), pixman_int_to_fixed(shrink), PIXMAN_KERNEL_IMPULSE, PIXMAN_KERNEL_IMPULSE,
+      PIXMAN_KERNEL_BOX, PIXMAN_KERNEL_BOX, 1, 1);
+  pixman_image_set_filter(img, PIXMAN_FILTER_SEPARABLE_CONVOLUTION, params, n);
+  std::free(params);
+  pixman_image_set_repeat(img, PIXMAN_REPEAT_PAD);
+  pixman_image_composite32(PIXMAN_OP_SRC, img, nullptr, out, 0, 0, 0, 0, 0, 0, w, h);
+  return out;
+}
+
+// An SDL surface's pixels as a premultiplied pixman image, `shrink` times smaller;
+// null with the reason in `error`. Safe on any thread.
+pixman_image_t* to_image(SDL_Surface* s, int shrink, std::string& error) {
+  SDL_Surface* conv = nullptr;
+  // Pixels with a palette convert through a surface; the rest straight into the picture.
+  if (SDL_ISPIXELFORMAT_INDEXED(s->format->format)) {
+    conv = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+    if (!conv) {
+      error = "cannot convert picture: " + std::string(SDL_GetError());
+      return nullptr;
+    }
+    s = conv;
+  }
+  const int stride = s->w * 4;
+  auto* bits = static_cast<std::uint32_t*>(std::malloc(static_cast<std::size_t>(stride) * s->h));
+  bool ok = bits != nullptr && SDL_LockSurface(s) == 0;
+  if (ok) {
+    // SDL premultiplies 0xAARRGGBB pixels only.
+    ok = SDL_ConvertPixels(s->w, s->h, s->format->format, s->pixels, s->pitch, SDL_PIXELFORMAT_ARGB8888, bits,
+                           stride) == 0 &&
+         SDL_PremultiplyAlpha(s->w, s->h, SDL_PIXELFORMAT_ARGB8888, bits, stride, SDL_PIXELFORMAT_ARGB8888, bits,
+                              stride) == 0;
+    SDL_UnlockSurface(s);
+  }
+  pixman_image_t* img = nullptr;
+  if (ok) {
+    // Opaque pictures take pixman's faster paths for pixels without alpha.
+    bool opaque = true;
+    const std::size_t n = static_cast<std::size_t>(s->w) * s->h;
+    for (std::size_t i = 0; i < n && opaque; ++i) opaque = (bits[i] >> 24) == 0xFF;
+    img = pixman_image_create_bits(opaque ? PIXMAN_x8r8g8b8 : PIXMAN_a8r8g8b8, s->w, s->h, bits, stride);
+  }
+  if (img) {
+    pixman_image_set_destroy_function(img, free_bits, bits);
+    if (shrink > 1)
+      if (pixman_image_t* small = shrunk(img, shrink)) {
+        pixman_image_unref(img);
+        img = small;
+      }
+  } else {
+    std::free(bits);
+    error = "cannot convert picture: " + std::string(SDL_GetError());
+  }
+  if (conv) SDL_FreeSurface(conv);
+  return img;
+}
+
+// Reads and converts a picture; the result goes to `out`.
+template <class Out>
+void read_into(const SurfaceSource& source, int shrink, Out& out) {
+  std::string error;
+  SDL_Surface* s = source(error);
+  pixman_image_t* img = s ? to_image(s, shrink, error) : nullptr;
+  if (s) SDL_FreeSurface(s);
+  std::lock_guard lock(out.mutex);
+  out.image = img;
+  out.shrink = img ? shrink : 1;
+  out.error = std::move(error);
+  out.done = true;
+}
+
+}  // namespace
+
+CpuPicture::CpuPicture(int w, int h, SurfaceSource source, std::shared_ptr<DecodeWorker> worker)
+    : id_(next_id++), w_(w), h_(h), source_(std::move(source)), worker_(std::move(worker)) {
+}
+
+CpuPicture::CpuPicture(SDL_Surface* pixels) : id_(next_id++) {
+  std::string error;
+  if (pixels) {
+    w_ = pixels->w;
+    h_ = pixels->h;
+    image_ = to_image(pixels, 1, error);
+  }
+  if (!image_) {
+    failed_ = true;
+    log::error(error.empty() ? "no pixels for a picture" : error);
+  }
+}
+
+CpuPicture::~CpuPicture() {
+  if (image_) pixman_image_unref(image_);
+}
+
+void CpuPicture::start(int shrink) {
+  reading_ = std::make_shared<Result>();
+  if (!worker_) {
+    read_into(source_, shrink, *reading_);
+    return;
+  }
+  worker_->post([source = source_, shrink, out = reading_] {
+    // Nobody waits for it any more.
+    if (out.use_count() == 1) return;
+    read_into(source, shrink, *out);
+  });
+}
+
+void CpuPicture::collect() {
+  if (!reading_) return;
+  pixman_image_t* got = nullptr;
+  std::string error;
+  int shrink = 1;
+  {
+    std::lock_guard lock(reading_->mutex);
+    if (!reading_->done) return;
+    got = std::exchange(reading_->image, nullptr);
+    shrink = reading_->shrink;
+    error = std::move(reading_->error);
+  }
+  reading_.reset();
+  if (got) {
+    if (image_) pixman_image_unref(image_);
+    image_ = got;
+    shrink_ = shrink;
+  } else if (!image_) {
+    failed_ = true;
+    source_ = nullptr;
+    log::error(error);
+  }
+}
+
+int CpuPicture::shrink_for(double texels_per_pixel) const {
+  if (bytes() < kShrinkBytes || !source_) return 1;
+  int k = 1;
+  while (k < kMaxShrink && texels_per_pixel >= 2.0 * k) k *= 2;
+  return k;
+}
+
+pixman_image_t* CpuPicture::image(int shrink) {
+  collect();
+  if (failed_ || !source_) return image_;
+  if (!image_ && !reading_) {
+    if (released_) {
+      // Pixels let go earlier are wanted again: read at once, so that nothing on
+      // screen goes missing.
+      auto worker = std::move(worker_);
+      start(shrink);
+      worker_ = std::move(worker);
+    } else {
+      start(shrink);
+    }
+    collect();
+  } else if (image_ && shrink < shrink_ && !reading_) {
+    // Sharper pixels are read meanwhile; the smaller ones are drawn until they arrive.
+    start(shrink);
+    collect();
+  }
+  return image_;
+}
+
+bool CpuPicture::release() {
+  if (!image_ || !source_ || reading_) return false;
+  pixman_image_unref(image_);
+  image_ = nullptr;
+  released_ = true;
+  return true;
+}
+
+}  // namespace engine::cpu

@@ -1,0 +1,104 @@
+#include "engine/render/cpu/cpu_renderer.h"
+
+#include <SDL.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/log.h"
+#include "engine/render/cpu/cpu_picture.h"
+
+namespace engine {
+namespace {
+void destroy_picture(void* p) { delete static_cast<cpu::CpuPicture*>(p); }
+
+constexpr int kMaxRects = 16;
+}  // namespace
+
+std::unique_ptr<CpuRenderer> CpuRenderer::open(SDL_Window* window) {
+  if (!SDL_GetWindowSurface(window)) {
+    log::error("cannot draw in the window: " + std::string(SDL_GetError()));
+    return nullptr;
+  }
+  log::info("drawing with the CPU renderer");
+  return std::unique_ptr<CpuRenderer>(new CpuRenderer(window));
+}
+
+CpuRenderer::~CpuRenderer() {
+  if (canvas_) SDL_FreeSurface(canvas_);
+  if (capture_) SDL_FreeSurface(capture_);
+}
+
+void CpuRenderer::output_size(int& w, int& h) const { SDL_GetWindowSizeInPixels(window_, &w, &h); }
+
+std::shared_ptr<void> CpuRenderer::make_picture(int w, int h, SurfaceSource source) {
+  return std::shared_ptr<void>(new cpu::CpuPicture(w, h, std::move(source), worker_), destroy_picture);
+}
+
+std::shared_ptr<void> CpuRenderer::make_picture(SDL_Surface* pixels) {
+  auto* p = new cpu::CpuPicture(pixels);
+  if (!p->image()) {
+    delete p;
+    return nullptr;
+  }
+  return std::shared_ptr<void>(p, destroy_picture);
+}
+
+bool CpuRenderer::draw(const DrawList& list, const ViewRect& view, bool capture) {
+  SDL_Surface* ws = SDL_GetWindowSurface(window_);
+  if (!ws) {
+    if (redraw_) log::error("cannot draw in the window: " + std::string(SDL_GetError()));
+    return false;
+  }
+  Uint32 fmt = ws->format->format;
+  bool direct = fmt == SDL_PIXELFORMAT_RGB888 || fmt == SDL_PIXELFORMAT_ARGB8888;
+  SDL_Surface* target = ws;
+  if (!direct) {
+    if (!canvas_ || canvas_->w != ws->w || canvas_->h != ws->h) {
+      if (canvas_) SDL_FreeSurface(canvas_);
+      canvas_ = SDL_CreateRGBSurfaceWithFormat(0, ws->w, ws->h, 32, SDL_PIXELFORMAT_RGB888);
+      if (!canvas_) return false;
+      redraw_ = true;
+    }
+    target = canvas_;
+  }
+  if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return false;
+  pixman_image_t* img = pixman_image_create_bits(PIXMAN_x8r8g8b8, target->w, target->h,
+                                                 static_cast<std::uint32_t*>(target->pixels), target->pitch);
+  if (!img) {
+    if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+    return false;
+  }
+  const pixman_region32_t& changed = compositor_.draw(img, list, view, redraw_);
+  redraw_ = false;
+  pixman_image_unref(img);
+  if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+  int n = 0;
+  const pixman_box32_t* boxes = pixman_region32_rectangles(&changed, &n);
+  // Each rectangle is a call to the display; many small ones go as the one round them.
+  if (n > kMaxRects) {
+    boxes = pixman_region32_extents(&changed);
+    n = 1;
+  }
+  std::vector<SDL_Rect> rects;
+  rects.reserve(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i)
+    rects.push_back({boxes[i].x1, boxes[i].y1, boxes[i].x2 - boxes[i].x1, boxes[i].y2 - boxes[i].y1});
+  if (!direct)
+    for (SDL_Rect r : rects) SDL_BlitSurface(canvas_, &r, ws, &r);
+  if (!rects.empty()) SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
+  if (capture) {
+    // The buffer always holds the whole picture, whatever was redrawn.
+    if (capture_) SDL_FreeSurface(capture_);
+    capture_ = SDL_ConvertSurfaceFormat(target, SDL_PIXELFORMAT_ARGB8888, 0);
+  }
+  return !rects.empty();
+}
+
+SDL_Surface* CpuRenderer::take_capture() {
+  SDL_Surface* s = capture_;
+  capture_ = nullptr;
+  return s;
+}
+
+}  // namespace engine

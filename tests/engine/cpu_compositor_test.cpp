@@ -1,0 +1,321 @@
+// The CPU renderer's compositor: drawing only what changed must give the picture a full
+// redraw gives, and the region it reports must hold every pixel it touched.
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <pixman.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/render/cpu/compositor.h"
+#include "engine/render/cpu/cpu_picture.h"
+#include "engine/render/placement.h"
+
+namespace {
+
+using engine::Color;
+using engine::DrawItem;
+using engine::DrawList;
+using engine::Texture;
+using engine::TexturePtr;
+using engine::Vertex;
+using engine::ViewRect;
+
+// A picture of straight-alpha pixels made by `shade(x, y)`, as the backend hands them over.
+template <class F>
+TexturePtr picture(int w, int h, F shade) {
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      static_cast<std::uint32_t*>(s->pixels)[static_cast<std::size_t>(y) * (s->pitch / 4) + x] = shade(x, y);
+  auto tex = std::make_shared<Texture>();
+  tex->width = w;
+  tex->height = h;
+  tex->native = std::shared_ptr<void>(new engine::cpu::CpuPicture(s),
+                                      [](void* p) { delete static_cast<engine::cpu::CpuPicture*>(p); });
+  SDL_FreeSurface(s);
+  return tex;
+}
+
+// A soft round spot, opaque in the middle and clear at the corners.
+TexturePtr spot(int size, std::uint32_t rgb) {
+  return picture(size, size, [=](int x, int y) {
+    float dx = (x + 0.5f) / size - 0.5f, dy = (y + 0.5f) / size - 0.5f;
+    float a = std::clamp(1.0f - std::sqrt(dx * dx + dy * dy) * 2.2f, 0.0f, 1.0f);
+    return static_cast<std::uint32_t>(a * 255) << 24 | rgb;
+  });
+}
+
+// An opaque picture with detail in every pixel, so that any misplaced sample shows.
+TexturePtr checker(int w, int h) {
+  return picture(w, h, [](int x, int y) {
+    return 0xFF000000u | static_cast<std::uint32_t>(x * 37 % 256) << 16 | static_cast<std::uint32_t>(y * 53 % 256) << 8 |
+           static_cast<std::uint32_t>(((x / 4 + y / 4) % 2) * 200);
+  });
+}
+
+// Text-like: white marks on clear, as the text renderer makes them.
+TexturePtr label(int w, int seed) {
+  return picture(w, 20, [=](int x, int y) {
+    bool ink = ((x * 7 + y * 3 + seed) % 11) < 4 && y > 3 && y < 16;
+    return ink ? 0xFFFFFFFFu : 0x00FFFFFFu;
+  });
+}
+
+struct Item {
+  TexturePtr texture;  // none: flat
+  float x = 0, y = 0, w = 10, h = 10, angle = 0;
+  Color color{1, 1, 1, 1};
+  float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
+  bool moving = false;  // changes often; the others change rarely
+};
+
+DrawItem to_draw(const Item& it) {
+  DrawItem d;
+  d.texture = it.texture.get();
+  d.color = it.color;
+  float c = std::cos(it.angle), s = std::sin(it.angle);
+  float hw = it.w / 2, hh = it.h / 2;
+  const float corners[4][2] = {{-hw, -hh}, {hw, -hh}, {hw, hh}, {-hw, hh}};
+  const float uv[4][2] = {{it.u0, it.v0}, {it.u1, it.v0}, {it.u1, it.v1}, {it.u0, it.v1}};
+  for (int k = 0; k < 4; ++k)
+    d.quad[k] = Vertex{it.x + corners[k][0] * c - corners[k][1] * s, it.y + corners[k][0] * s + corners[k][1] * c,
+                       uv[k][0], uv[k][1]};
+  return d;
+}
+
+struct Target {
+  std::vector<std::uint32_t> px;
+  pixman_image_t* image = nullptr;
+  int w = 0, h = 0;
+  Target(int w_, int h_) : px(static_cast<std::size_t>(w_) * h_, 0x12345678u), w(w_), h(h_) {
+    image = pixman_image_create_bits(PIXMAN_x8r8g8b8, w, h, px.data(), w * 4);
+  }
+  ~Target() { pixman_image_unref(image); }
+  Target(const Target&) = delete;
+  Target& operator=(const Target&) = delete;
+  std::uint32_t at(int x, int y) const { return px[static_cast<std::size_t>(y) * w + x] & 0xFFFFFFu; }
+};
+
+int channel_gap(std::uint32_t a, std::uint32_t b) {
+  int gap = 0;
+  for (int shift : {0, 8, 16})
+    gap = std::max(gap, std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)));
+  return gap;
+}
+
+class RandomFrames {
+ public:
+  explicit RandomFrames(unsigned seed) : rng_(seed) {
+    pictures_ = {checker(64, 48), spot(40, 0x30C0FF), spot(96, 0xFFA020), checker(300, 200), label(60, 1)};
+    for (int i = 0; i < 14; ++i) items_.push_back(make_item(i < 4));
+    // A backdrop under everything, as scenes have.
+    Item back;
+    back.texture = pictures_[3];
+    back.x = view_.w / 2.0f;
+    back.y = view_.h / 2.0f;
+    back.w = static_cast<float>(view_.w);
+    back.h = static_cast<float>(view_.h);
+    items_.insert(items_.begin(), back);
+  }
+
+  DrawList list() const {
+    DrawList l;
+    l.clear_color = clear_;
+    for (const Item& it : items_) l.items.push_back(to_draw(it));
+    return l;
+  }
+  const ViewRect& view() const { return view_; }
+  int width() const { return tw_; }
+  int height() const { return th_; }
+
+  // One frame's worth of change: moving items always, the others now and then.
+  void step() {
+    for (Item& it : items_)
+      if (it.moving || chance(0.04)) change(it);
+    if (chance(0.08) && items_.size() < 30) {
+      std::size_t at = 1 + pick(items_.size());
+      items_.insert(items_.begin() + static_cast<long>(std::min(at, items_.size())), make_item(chance(0.3)));
+    }
+    if (chance(0.08) && items_.size() > 3) items_.erase(items_.begin() + 1 + static_cast<long>(pick(items_.size() - 1)));
+    if (chance(0.05)) {
+      // The text of a label changes: a new picture.
+      for (Item& it : items_)
+        if (it.texture && it.texture->width == 60 && chance(0.5)) it.texture = label(60, static_cast<int>(pick(100)));
+    }
+    if (chance(0.03)) resize();
+    if (chance(0.01)) clear_ = {uniform(0, 1), uniform(0, 1), uniform(0, 1), 1};
+  }
+
+ private:
+  bool chance(double p) { return std::uniform_real_distribution<double>(0, 1)(rng_) < p; }
+  float uniform(float a, float b) { return std::uniform_real_distribution<float>(a, b)(rng_); }
+  std::size_t pick(std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng_); }
+
+  Item make_item(bool moving) {
+    Item it;
+    it.moving = moving;
+    std::size_t k = pick(pictures_.size() + 1);
+    if (k < pictures_.size() && k != 3) it.texture = pictures_[k];
+    it.x = uniform(-20, static_cast<float>(view_.w) + 20);
+    it.y = uniform(-20, static_cast<float>(view_.h) + 20);
+    it.w = uniform(4, 120);
+    it.h = uniform(4, 120);
+    if (chance(0.3)) it.angle = uniform(0, 6.28f);
+    if (chance(0.3)) it.color = {uniform(0, 1), uniform(0, 1), uniform(0, 1), uniform(0, 1)};
+    if (chance(0.2)) {
+      // Part of a sheet, possibly flipped.
+      it.u0 = 0.25f, it.u1 = 0.75f, it.v0 = 0.5f, it.v1 = 0;
+    }
+    if (chance(0.2)) {
+      // Shown one texel to a pixel at a whole position.
+      if (it.texture) it.w = static_cast<float>(it.texture->width), it.h = static_cast<float>(it.texture->height);
+      it.x = std::round(it.x) + (static_cast<int>(it.w) % 2) * 0.5f;
+      it.y = std::round(it.y) + (static_cast<int>(it.h) % 2) * 0.5f;
+      it.angle = 0;
+      it.u0 = it.v0 = 0, it.u1 = it.v1 = 1;
+    }
+    return it;
+  }
+
+  void change(Item& it) {
+    switch (pick(6)) {
+      case 0:  // move
+        it.x += uniform(-15, 15);
+        it.y += uniform(-15, 15);
+        break;
+      case 1:  // scale
+        it.w = std::max(1.0f, it.w * uniform(0.8f, 1.25f));
+        it.h = std::max(1.0f, it.h * uniform(0.8f, 1.25f));
+        break;
+      case 2:  // rotate
+        it.angle += uniform(-0.3f, 0.3f);
+        break;
+      case 3:  // fade
+        it.color.a = std::clamp(it.color.a + uniform(-0.3f, 0.3f), 0.0f, 1.0f);
+        break;
+      case 4:  // vanish and come back
+        it.color.a = it.color.a > 0 ? 0 : 1;
+        break;
+      default:  // tint
+        it.color = {uniform(0, 1), uniform(0, 1), uniform(0, 1), it.color.a};
+        break;
+    }
+  }
+
+  void resize() {
+    static const int sizes[][2] = {{200, 320}, {320, 320}, {480, 300}, {260, 400}};
+    const auto& s = sizes[pick(4)];
+    tw_ = s[0];
+    th_ = s[1];
+    view_ = engine::place_view(tw_, th_);
+  }
+
+  std::mt19937 rng_;
+  std::vector<TexturePtr> pictures_;
+  std::vector<Item> items_;
+  int tw_ = 320, th_ = 320;
+  ViewRect view_ = engine::place_view(320, 320);
+  Color clear_{0.1f, 0.1f, 0.3f, 1};
+};
+
+// Every pixel the compositor changed lies in the region it reports, and the picture
+// equals a full redraw by a compositor that has seen no earlier frame.
+void check_sequence(unsigned seed, int frames) {
+  RandomFrames scene(seed);
+  engine::cpu::Compositor kept;
+  std::unique_ptr<Target> target;
+  std::vector<std::uint32_t> before;
+  int compared = 0;
+  for (int f = 0; f < frames; ++f) {
+    if (f > 0) scene.step();
+    // Steady stretches let the compositor keep copies and layers.
+    if (f % 40 >= 25)
+      for (int k = 0; k < 3; ++k) scene.step();
+    bool fresh = !target || target->w != scene.width() || target->h != scene.height();
+    if (fresh) target = std::make_unique<Target>(scene.width(), scene.height());
+    before = target->px;
+    DrawList list = scene.list();
+    const pixman_region32_t& damage = kept.draw(target->image, list, scene.view(), false);
+
+    Target full(scene.width(), scene.height());
+    engine::cpu::Compositor once;
+    once.draw(full.image, list, scene.view(), true);
+
+    // Filtering through a kept copy may round a little differently from filtering afresh.
+    constexpr int kTolerance = 8;
+    for (int y = 0; y < full.h; ++y)
+      for (int x = 0; x < full.w; ++x) {
+        std::uint32_t got = target->at(x, y);
+        if (channel_gap(got, full.at(x, y)) > kTolerance)
+          FAIL() << "seed " << seed << " frame " << f << " pixel " << x << "," << y << std::hex << " damage-only 0x"
+                 << got << " full 0x" << full.at(x, y);
+        if (!fresh && got != (before[static_cast<std::size_t>(y) * full.w + x] & 0xFFFFFFu) &&
+            !pixman_region32_contains_point(&damage, x, y, nullptr))
+          FAIL() << "seed " << seed << " frame " << f << ": pixel " << x << "," << y << " changed outside the damage";
+      }
+    ++compared;
+  }
+  EXPECT_EQ(compared, frames);
+}
+
+TEST(CpuCompositor, DrawingOnlyTheDamageMatchesAFullRedraw) {
+  for (unsigned seed : {1u, 2u, 3u, 4u}) {
+    SCOPED_TRACE(seed);
+    check_sequence(seed, 90);
+    if (HasFatalFailure()) return;
+  }
+}
+
+TEST(CpuCompositor, ReportsOnlyWhatChanged) {
+  auto tex = spot(40, 0xFFFFFF);
+  Item a;
+  a.texture = tex;
+  a.x = 50, a.y = 50, a.w = 40, a.h = 40;
+  Item b = a;
+  b.x = 200;
+  DrawList list;
+  list.items = {to_draw(a), to_draw(b)};
+  Target t(300, 200);
+  engine::cpu::Compositor c;
+  ViewRect view{0, 0, 300, 200};
+  c.draw(t.image, list, view, false);
+  // The same frame again changes nothing; moving one item changes only round it.
+  EXPECT_FALSE(pixman_region32_not_empty(&c.draw(t.image, list, view, false)));
+  b.x = 210;
+  list.items[1] = to_draw(b);
+  const pixman_box32_t e = *pixman_region32_extents(&c.draw(t.image, list, view, false));
+  EXPECT_GE(e.x1, 170);
+  EXPECT_LE(e.x2, 240);
+}
+
+// The fault once seen on wide windows: the game must be drawn inside its view, not at
+// the window's left edge.
+TEST(CpuCompositor, DrawsTheGameInsideItsPlace) {
+  for (auto [w, h] : {std::pair{500, 800}, {800, 800}, {1280, 800}}) {
+    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+    const ViewRect view = engine::place_view(w, h);
+    DrawList list;
+    list.clear_color = {0, 0, 1, 1};
+    DrawItem red;
+    red.color = {1, 0, 0, 1};
+    red.quad = {Vertex{0, 0, 0, 0}, Vertex{10, 0, 1, 0}, Vertex{10, 10, 1, 1}, Vertex{0, 10, 0, 1}};
+    list.items.push_back(red);
+    Target t(w, h);
+    engine::cpu::Compositor c;
+    c.draw(t.image, list, view, false);
+    EXPECT_EQ(t.at(view.x + 5, 5), 0xFF0000u);
+    EXPECT_EQ(t.at(view.x + 15, 5), 0x0000FFu);
+    if (view.x > 0) {
+      EXPECT_EQ(t.at(view.x - 1, 5), 0u) << "the bar beside the game is black";
+    }
+    EXPECT_EQ(t.at(view.x + view.w - 1, h - 1), 0x0000FFu);
+  }
+}
+
+}  // namespace
