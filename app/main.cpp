@@ -2,10 +2,12 @@
 #include <charconv>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <memory>
 #include <sstream>
+#include <string_view>
 
 #include "app/command_line.h"
 #include "app/game_settings.h"
@@ -113,6 +115,15 @@ int main(int argc, char** argv) {
     game.load_scene(target->index);
   } else {
     game.boot(0);
+  }
+
+  // For the bench: MINDQUARRY_FRAME_TIMES=1 prints when each frame starts, so the longest
+  // frame can be read from the gaps between them.
+  if (const char* v = std::getenv("MINDQUARRY_FRAME_TIMES"); v && std::string_view(v) == "1") {
+    game.on_frame_input([started] {
+      const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+      std::fprintf(stderr, "frame start %.3f ms\n", ms);
+    });
   }
 
   ScriptPlayer player(std::move(steps));

@@ -8,9 +8,12 @@ it has built the bench preset; can be run by hand on any build:
         [--bench build/bench/bench/mindquarry_bench] [--runs 5] [--seconds 10] [--strict]
 
 Figures come from the game's own log ("first frame presented after N ms"), from
-the outside (spawn to that log line), from the kernel (peak RSS of the reaped
-child, utime+stime in /proc/PID/stat) and from Google Benchmark's JSON.
-Python standard library only.
+the outside (spawn until the X server's screen first shows more than one flat
+colour, looked at about every 2 ms), from the kernel (peak RSS of the reaped
+child, utime+stime in /proc/PID/stat), from the gaps between frame starts
+(MINDQUARRY_FRAME_TIMES=1) while going menu -> game -> menu four times with each
+renderer, and from Google Benchmark's JSON. Needs Pillow (python3-pil) through
+the e2e runner.
 """
 
 from __future__ import annotations
@@ -31,15 +34,26 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.dont_write_bytecode = True  # keep the source tree free of __pycache__
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
 from run_e2e import Skip, VirtualDisplay  # noqa: E402  (Xvfb on a free display)
+from case_renderers import Geometry  # noqa: E402  (where the menu's controls sit in a window)
+from x_probe import ScreenProbe  # noqa: E402
+
+# The screen the figures have always been taken on; the game's default window on it is 680 x 1088.
+SCREEN = "720x1280x24"
+WINDOW = (680, 1088)
+FRAME_RE = re.compile(r"^frame start ([0-9.]+) ms$")
 
 FIRST_FRAME_RE = re.compile(r"first frame presented after\s+([0-9.]+)\s*ms")
 MENU_LOAD_RE = re.compile(r"\btrace load scene 1\b")
 CLK_TCK = os.sysconf("SC_CLK_TCK")
 
-GOAL_FIRST_FRAME_MS = 60.0
+GOAL_FIRST_FRAME_MS = 50.0
 GOAL_PEAK_MIB = 40.0
-GOAL_CPU_PERCENT = 5.0
+GOAL_SPLASH_CPU = 1.5
+GOAL_OPENING_CPU = 6.0
+GOAL_SETTLED_CPU = 3.0
+GOAL_LONGEST_FRAME_MS = 33.0
 GOAL_FRAME_MS = 1.0
+MENU_OPENING_SECONDS = 3.0
 
 
 def cpu_ticks(pid: int) -> int | None:
@@ -69,10 +83,10 @@ class GameRun:
     """One run of the game: lines of stderr stamped on arrival, CPU sampled every
     50 ms, peak RSS from the kernel when the child is reaped."""
 
-    def __init__(self, binary: str, display: str, args: list, xvfb_pid: int | None = None):
+    def __init__(self, binary: str, display: str, args: list, xvfb_pid: int | None = None, env_extra=None):
         self.data_dir = tempfile.mkdtemp(prefix="mq-bench-data-")
         env = dict(os.environ, DISPLAY=display, SDL_VIDEODRIVER="x11",
-                   XDG_DATA_HOME=os.path.join(self.data_dir, "xdg"))
+                   XDG_DATA_HOME=os.path.join(self.data_dir, "xdg"), **(env_extra or {}))
         env.setdefault("SDL_AUDIODRIVER", "dummy")
         # Offline: a measured run never reaches past this machine.
         self.cmd = [binary, "--data-dir", self.data_dir, "--offline"] + args
@@ -142,17 +156,36 @@ class GameRun:
 
 
 def measure_first_frame(binary: str, display: str, runs: int) -> dict:
-    internal, external, failures = [], [], []
-    for _ in range(runs):
-        run = GameRun(binary, display, ["--quit-after", "1"])
-        run.wait(60)
-        hit = run.first(FIRST_FRAME_RE)
-        if hit:
-            external.append(hit[0] * 1000.0)
-            internal.append(float(hit[1].group(1)))
-        else:
-            failures.append(f"status {run.proc.returncode}, no 'first frame presented' line")
-    return {"internal": internal, "external": external, "failures": failures}
+    """Start-up, `runs` times: the game's own figure, spawn to its log line, and spawn until the
+    screen first shows more than one flat colour (the X server's view, from outside)."""
+    internal, external, seen, failures = [], [], [], []
+    probe = ScreenProbe(display)
+    try:
+        for _ in range(runs):
+            if not probe.flat():
+                failures.append("the screen was not flat before the start")
+                continue
+            run = GameRun(binary, display, ["--quit-after", "1"])
+            # One look takes about 2 ms; the short sleep leaves the X server room to serve the game.
+            while probe.flat() and run.proc.poll() is None and time.monotonic() - run.t0 < 30:
+                time.sleep(0.0005)
+            shown = time.monotonic() - run.t0
+            run.wait(60)
+            if run.proc.returncode == 0 and shown < 30:
+                seen.append(shown * 1000.0)
+            hit = run.first(FIRST_FRAME_RE)
+            if hit:
+                external.append(hit[0] * 1000.0)
+                internal.append(float(hit[1].group(1)))
+            else:
+                failures.append(f"status {run.proc.returncode}, no 'first frame presented' line")
+            # The window is gone before the next start: wait for the screen to clear.
+            deadline = time.monotonic() + 5
+            while not probe.flat() and time.monotonic() < deadline:
+                time.sleep(0.01)
+    finally:
+        probe.close()
+    return {"internal": internal, "external": external, "seen": seen, "failures": failures}
 
 
 def measure_animation(binary: str, display: str, seconds: float, xvfb_pid: int) -> dict:
@@ -161,19 +194,71 @@ def measure_animation(binary: str, display: str, seconds: float, xvfb_pid: int) 
     first = run.first(FIRST_FRAME_RE)
     menu = run.first(MENU_LOAD_RE)
     out = {"peak_mib": run.peak_rss_kib / 1024.0, "anon_mib": run.peak_anon_kib / 1024.0,
-           "status": run.proc.returncode,
-           "wall": run.wall, "splash": None, "menu": None, "x_splash": None, "x_menu": None,
-           "splash_window": None, "menu_window": None}
-    # Splash: from half a second after the first frame to just before the menu
-    # loads; menu: from half a second after its load to just before the end.
+           "status": run.proc.returncode, "wall": run.wall}
+    # Splash: from half a second after the first frame to just before the menu loads; the
+    # menu's opening: its first three seconds; settled: from then to just before the end.
+    windows = {}
     start = (first[0] if first else 0.5) + 0.5
-    end = menu[0] - 0.2 if menu else run.wall - 0.2
-    out["splash"], out["x_splash"] = run.cpu_percent(start, end), run.cpu_percent(start, end, 2)
-    out["splash_window"] = (start, end)
+    windows["splash"] = (start, menu[0] - 0.2 if menu else run.wall - 0.2)
     if menu:
-        start, end = menu[0] + 0.5, run.wall - 0.3
-        out["menu"], out["x_menu"] = run.cpu_percent(start, end), run.cpu_percent(start, end, 2)
-        out["menu_window"] = (start, end)
+        windows["opening"] = (menu[0] + 0.05, menu[0] + MENU_OPENING_SECONDS)
+        windows["settled"] = (menu[0] + MENU_OPENING_SECONDS + 0.5, run.wall - 0.3)
+    for name in ("splash", "opening", "settled"):
+        w = windows.get(name)
+        out[name] = run.cpu_percent(*w) if w else None
+        out["x_" + name] = run.cpu_percent(*w, 2) if w else None
+        out[name + "_window"] = w
+    return out
+
+
+def tour_script(path: str, geo: Geometry) -> float:
+    """Menu -> game -> menu four times from the splash on, as a player does: a wheel part, Start,
+    a few seconds of the game, back. Returns the seconds the run needs."""
+    events, t = [], 9.0
+    for game in ("memory", "circle", "numbers", "fifteen"):
+        events += [(t, "click %d %d" % geo.wheel_part(game)), (t + 1.2, "click %d %d" % geo.ui(0, 0))]
+        # The circle game hears the back key only once a round runs: its on-screen button, then.
+        events.append((t + 4.5, "click %d %d" % geo.ui_corner(75, 75)) if game == "circle" else (t + 4.5, "back"))
+        t += 9.0
+    with open(path, "w") as f:
+        f.writelines(f"at {at:.3f} {what}\n" for at, what in events)
+    return t
+
+
+def measure_frames(binary: str, display: str, renderer: str) -> dict:
+    """Gaps between the starts of successive frames over the whole tour (after the first second,
+    which the start-up figure covers), and the peak memory of that run."""
+    geo = Geometry(*WINDOW)
+    with tempfile.TemporaryDirectory(prefix="mq-bench-tour-") as tmp:
+        script = os.path.join(tmp, "tour.script")
+        seconds = tour_script(script, geo)
+        run = GameRun(binary, display, ["--trace", "--renderer", renderer, "--window", "%dx%d" % WINDOW,
+                                        "--script", script, "--quit-after", f"{seconds:g}"],
+                      env_extra={"MINDQUARRY_FRAME_TIMES": "1"})
+        run.wait(seconds + 60)
+    # Each frame start is paired with the scene loads logged after it: a load is logged by the
+    # frame that makes the scene; that frame and the next (its first drawing) count for the load.
+    frames, loads_in = [], {}
+    for _, text in run.lines:
+        if m := FRAME_RE.match(text):
+            frames.append(float(m.group(1)))
+        elif "trace load scene" in text and frames:
+            loads_in.setdefault(len(frames) - 1, []).append(text.split("load scene", 1)[1].split()[-1])
+    gaps = [(b - a, i) for i, (a, b) in enumerate(zip(frames, frames[1:])) if a >= 1000.0]
+    load_gaps: dict = {}
+    for i in sorted(loads_in):
+        for name in loads_in[i]:
+            near = [g for g, j in gaps if j in (i, i + 1)]
+            if near:
+                load_gaps.setdefault(name, []).append(max(near))
+    out = {"renderer": renderer, "status": run.proc.returncode, "peak_mib": run.peak_rss_kib / 1024.0,
+           "longest": None, "over": 0, "median": None, "frames": len(frames), "load_gaps": load_gaps,
+           "visited": [n for i in sorted(loads_in) for n in loads_in[i]]}
+    if gaps:
+        longest = max(gaps)
+        out.update(longest=longest[0], longest_at=frames[longest[1]] / 1000.0,
+                   over=sum(1 for g, _ in gaps if g > GOAL_LONGEST_FRAME_MS),
+                   median=statistics.median(g for g, _ in gaps))
     return out
 
 
@@ -204,7 +289,7 @@ def main() -> int:
     ap.add_argument("--binary", required=True, help="the game program")
     ap.add_argument("--bench", help="the Google Benchmark program (optional)")
     ap.add_argument("--runs", type=int, default=5, help="start-ups timed (default 5)")
-    ap.add_argument("--seconds", type=float, default=10.0, help="length of the animation run (default 10)")
+    ap.add_argument("--seconds", type=float, default=12.0, help="length of the animation run (default 12)")
     ap.add_argument("--strict", action="store_true", help="exit 1 when a figure misses its goal")
     opts = ap.parse_args()
 
@@ -212,19 +297,20 @@ def main() -> int:
 
     def row(figure, value, unit, goal, note=""):
         if value is None:
-            rows.append((figure, "n/a", f"< {goal:g} {unit}" if goal else "", "", note))
+            rows.append((figure, "n/a", f"<= {goal:g} {unit}" if goal else "", "", note))
             return
-        ok = None if goal is None else value < goal
+        ok = None if goal is None else value <= goal
         if ok is False:
             missed.append(figure)
         shown = f"{value:.3g} {unit}" if value < 10 else f"{value:.1f} {unit}"
-        rows.append((figure, shown, "" if goal is None else f"< {goal:g} {unit}",
+        rows.append((figure, shown, "" if goal is None else f"<= {goal:g} {unit}",
                      "" if ok is None else ("ok" if ok else "MISSED"), note))
 
     try:
-        with VirtualDisplay() as xvfb:
+        with VirtualDisplay(screen=SCREEN) as xvfb:
             ff = measure_first_frame(opts.binary, xvfb.display, opts.runs)
             anim = measure_animation(opts.binary, xvfb.display, opts.seconds, xvfb.proc.pid)
+            frames = [measure_frames(opts.binary, xvfb.display, r) for r in ("software", "gpu")]
             try:
                 bench = run_benchmark(opts.bench, xvfb.display)
                 bench_note = "" if bench else "no benchmark program"
@@ -237,11 +323,14 @@ def main() -> int:
     def spread(v):
         return f"median of {len(v)}, {min(v):.0f}..{max(v):.0f}" if v else ""
 
+    def median(v):
+        return statistics.median(v) if v else None
+
     fail_note = "; ".join(sorted(set(ff["failures"])))
-    row("first frame (game's log)", statistics.median(ff["internal"]) if ff["internal"] else None,
-        "ms", GOAL_FIRST_FRAME_MS, spread(ff["internal"]) or fail_note)
-    row("first frame (spawn to log line)", statistics.median(ff["external"]) if ff["external"] else None,
-        "ms", GOAL_FIRST_FRAME_MS, spread(ff["external"]) or fail_note)
+    row("first picture on screen (from outside)", median(ff["seen"]), "ms", GOAL_FIRST_FRAME_MS,
+        spread(ff["seen"]) or fail_note or "never seen")
+    row("first frame (game's log)", median(ff["internal"]), "ms", None, spread(ff["internal"]) or fail_note)
+    row("first frame (spawn to log line)", median(ff["external"]), "ms", None, spread(ff["external"]) or fail_note)
     row("peak memory (RSS high-water)", anim["peak_mib"], "MiB", GOAL_PEAK_MIB,
         f"{opts.seconds:g} s run, exit status {anim['status']}")
     row("  of which private (RssAnon)", anim["anon_mib"], "MiB", None,
@@ -250,12 +339,18 @@ def main() -> int:
     def window(w):
         return f"{w[0]:.1f}..{w[1]:.1f} s after spawn" if w else "menu load not traced"
 
-    row("CPU, splash animating", anim["splash"], "%", GOAL_CPU_PERCENT,
-        f"of one core, {window(anim['splash_window'])}")
-    row("CPU, menu animating", anim["menu"], "%", GOAL_CPU_PERCENT,
-        f"of one core, {window(anim['menu_window'])}")
-    row("  X server CPU meanwhile", anim["x_menu"] if anim["x_menu"] is not None else anim["x_splash"],
-        "%", None, "Xvfb drawing the window; not the game's")
+    for name, figure, goal in (("splash", "CPU, splash fading", GOAL_SPLASH_CPU),
+                               ("opening", "CPU, menu's opening animating", GOAL_OPENING_CPU),
+                               ("settled", "CPU, menu settled", GOAL_SETTLED_CPU)):
+        row(figure, anim[name], "%", goal, f"of one core, {window(anim[name + '_window'])}")
+    row("  X server CPU, menu settled", anim["x_settled"], "%", None, "Xvfb drawing the window; not the game's")
+    for f in frames:
+        by_load = ", ".join(f"{name} {min(g):.0f}..{max(g):.0f}" for name, g in f["load_gaps"].items())
+        note = (f"{f['frames']} frames, median {f['median']:.1f} ms, {f['over']} over {GOAL_LONGEST_FRAME_MS:g} ms, "
+                f"longest starts {f['longest_at']:.2f} s; frames that load a scene (ms): {by_load}") if f["longest"] else \
+            f"no frame times; exit status {f['status']}"
+        row(f"longest frame, menu -> game -> menu x4, {f['renderer']}", f["longest"], "ms", GOAL_LONGEST_FRAME_MS, note)
+        row(f"  peak memory of that run, {f['renderer']}", f["peak_mib"], "MiB", None, "")
     if bench:
         for name, real_ms, cpu_ms in bench:
             goal = GOAL_FRAME_MS if name.startswith("BM_Frame") else None

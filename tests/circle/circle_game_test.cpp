@@ -70,7 +70,7 @@ class CircleScene {
 
 TEST(C_Game4, IdlesUntilTheIntroductionLetsItStart) {
   CircleScene s;
-  EXPECT_TRUE(engine::log::contains("Game Circle"));
+  EXPECT_TRUE(engine::log::contains_fragment(R"("name":"Game Circle")"));
   EXPECT_EQ(s.h.times_played("phrases 4"), 1);
   EXPECT_TRUE(s.h.shows_text("Start"));
   EXPECT_TRUE(s.h.shows_text("Watch the circles"));

@@ -131,7 +131,7 @@ def ads_consent_banner_interstitial(ctx: Ctx) -> None:
                  f"{[(l.time, l.text) for l in run.find(r'trace ad ')]}"):
         ctx.check(closes[0].time - shows[0].time >= 1.0, "its close control waits a second of real time",
                   f"shown {shows[0].time:.2f}, closed {closes[0].time:.2f}")
-        loads = [l for l in run.scene_loads() if l[1] == 3]
+        loads = [l for l in run.scene_loads() if l[2] == "memories"]
         # The name clip runs on the paused game clock: the game loads only after the close.
         if ctx.check(bool(loads), "the memory game loads after the advert", f"{run.scene_loads()}"):
             ctx.check(loads[0][0] > closes[0].time, "the game stood still under the advert",

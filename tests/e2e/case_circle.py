@@ -4,7 +4,7 @@ from __future__ import annotations
 
 import re
 
-from run_e2e import Ctx, case, from_wheel
+from run_e2e import Ctx, bright_pixels, case, from_wheel
 
 # The default window (450 x 720) shows the UI canvas at 0.5625 pixels per unit.
 WINDOW_W, WINDOW_H = 450, 720
@@ -26,7 +26,7 @@ def circle(ctx: Ctx) -> None:
     start_click = (START_AT, f"click {START_BUTTON[0]:.1f} {START_BUTTON[1]:.1f}")
 
     probe = ctx.run(script=ctx.script(WHEEL + [start_click], "probe.script"), quit_after=TOUCH_AT - 0.5,
-                    args=["--scene", "1"])
+                    args=["--scene", "Main"])
     ctx.check_clean(probe)
     tasks = TASK_LINE.findall(probe.stderr)
     ctx.require(len(tasks) == 1, "the introduction ends in one task", f"task lines: {tasks}")
@@ -48,7 +48,7 @@ def circle(ctx: Ctx) -> None:
         (TOUCH_AT + 0.8, f"screenshot {popup}"),
         (BACK_AT, f"click {BACK_BUTTON[0]:.1f} {BACK_BUTTON[1]:.1f}"),
         (BACK_AT + 1.0, f"screenshot {menu}"),
-    ], "play.script"), quit_after=BACK_AT + 1.5, args=["--scene", "1"])
+    ], "play.script"), quit_after=BACK_AT + 1.5, args=["--scene", "Main"])
     ctx.check_clean(run)
     ctx.check(run.returncode == 0, "exit status 0", f"status {run.returncode}")
     replayed = TASK_LINE.findall(run.stderr)
@@ -62,9 +62,9 @@ def circle(ctx: Ctx) -> None:
     ctx.check(re.search(r"^1222\s*$", run.stderr, re.M) is not None, "the back button logs its line")
 
     loads = run.scene_loads()
-    ctx.check(any(l[1] == 5 for l in loads), "the wheel opened the game's scene", f"scene loads: {loads}")
-    menu_loads = [l for l in loads if l[1] == 1 and l[0] > OFF]
-    if ctx.check(bool(menu_loads), "the back button loads the menu (scene 1)", f"scene loads: {loads}"):
+    ctx.check(any(l[2] == "circle" for l in loads), "the wheel opened the game's scene", f"scene loads: {loads}")
+    menu_loads = [l for l in loads if l[2] == "Main" and l[0] > OFF]
+    if ctx.check(bool(menu_loads), "the back button loads the menu (Main)", f"scene loads: {loads}"):
         ctx.check(BACK_AT <= menu_loads[0][0] <= BACK_AT + 0.2, "the menu loads at once",
                   f"loaded at {menu_loads[0][0]:.3f} s")
 
@@ -74,6 +74,5 @@ def circle(ctx: Ctx) -> None:
             ctx.check_not_flat(img, what)
     popup_img = ctx.screenshot(popup, "score pop-up")
     if popup_img:
-        x0, y0, x1, y1 = popup_img.box((0.1, 0.7, 0.9, 1.0))
-        white = sum(1 for y in range(y0, y1) for x in range(x0, x1) if min(popup_img.rgb(x, y)) > 225)
+        white = bright_pixels(popup_img, (0.1, 0.7, 0.9, 1.0))
         ctx.check(white > 150, "the score pop-up shows under the board", f"{white} white pixels")

@@ -53,7 +53,7 @@ def fifteen_number(ctx: Ctx) -> None:
     wheel, off = from_wheel("fifteen")
     # First run: learn the shuffled board of this seed.
     learn = ctx.run(script=ctx.script(wheel + shifted([click(1.2, *START)], off), name="learn.script"),
-                    quit_after=off + 2.0, args=["--scene", "1"], seed=seed, window=window)
+                    quit_after=off + 2.0, args=["--scene", "Main"], seed=seed, window=window)
     ctx.check_clean(learn)
     board = board_of(learn)
     ctx.require(board is not None and len(board) == 16 and sorted(board) == list(range(16)),
@@ -72,15 +72,15 @@ def fifteen_number(ctx: Ctx) -> None:
         tap(2.2, x, y),
         screenshot(3.4, after),
         click(3.6, *BACK),
-    ], off)), quit_after=off + 5.0, args=["--scene", "1"], seed=seed, window=window)
+    ], off)), quit_after=off + 5.0, args=["--scene", "Main"], seed=seed, window=window)
     ctx.check_clean(run)
     ctx.check(board_of(run) == board, "the same seed gives the same board", f"{board_of(run)} vs {board}")
     ctx.check("Click4" in run.stderr.splitlines(), "the touched tile moved (Click4 logged)")
     ctx.check(bool(run.find(r"trace play effects 6 ")), "the tile-move sound played")
     loads = run.scene_loads()
-    ctx.check(any(l[1] == 2 for l in loads), "the number puzzle (scene 2) loaded", f"scene loads: {loads}")
-    back = [l for l in loads if l[1] == 1 and l[2] == "Main" and l[0] >= off + 3.5]
-    ctx.check(bool(back), "the back button loads the menu (load scene 1 Main)", f"scene loads: {loads}")
+    ctx.check(any(l[2] == "15" for l in loads), "the number puzzle (15) loaded", f"scene loads: {loads}")
+    back = [l for l in loads if l[2] == "Main" and l[0] >= off + 3.5]
+    ctx.check(bool(back), "the back button loads the menu (Main)", f"scene loads: {loads}")
     ctx.check(bool(run.find(r"trace play effects 12 ")), "the back button sound played")
 
     a, b = ctx.screenshot(before, "board before the move"), ctx.screenshot(after, "board after the move")

@@ -4,7 +4,7 @@ from __future__ import annotations
 
 import re
 
-from run_e2e import Ctx, case, from_wheel, mean_colour, shifted
+from run_e2e import Ctx, bright_pixels, case, from_wheel, mean_colour, shifted
 
 # The default window (450 x 720) shows the 800 x 1280 UI canvas at 0.5625 pixels per unit
 # and 6.4 world units above and below the camera, 56.25 pixels per world unit.
@@ -47,7 +47,7 @@ def memory(ctx: Ctx) -> None:
     before = ctx.file("before.png")
     probe = ctx.run(script=ctx.script(wheel + shifted([start_click, (TOUCH_AT, f"screenshot {before}")], off),
                                       "probe.script"),
-                    quit_after=off + TOUCH_AT + 0.5, args=["--scene", "1"])
+                    quit_after=off + TOUCH_AT + 0.5, args=["--scene", "Main"])
     ctx.check_clean(probe)
     tasks = TASK_LINE.findall(probe.stderr)
     ctx.require(len(tasks) == 1, "the start button draws one task", f"task lines: {tasks}")
@@ -65,7 +65,7 @@ def memory(ctx: Ctx) -> None:
         (TOUCH_AT + 0.8, f"screenshot {popup}"),
         (BACK_AT, f"click {BACK_BUTTON[0]:.1f} {BACK_BUTTON[1]:.1f}"),
         (BACK_AT + 1.5, f"screenshot {menu}"),
-    ], off), "play.script"), quit_after=off + BACK_AT + 2.0, args=["--scene", "1"])
+    ], off), "play.script"), quit_after=off + BACK_AT + 2.0, args=["--scene", "Main"])
     ctx.check_clean(run)
     ctx.check(run.returncode == 0, "exit status 0", f"status {run.returncode}")
     replayed = TASK_LINE.findall(run.stderr)
@@ -81,9 +81,9 @@ def memory(ctx: Ctx) -> None:
     ctx.check(len(plays) == 1, "one right-touch sound", f"{plays}")
 
     loads = run.scene_loads()
-    ctx.check(any(l[1] == 3 for l in loads), "the wheel opened the memory scene", f"scene loads: {loads}")
-    menu_loads = [l for l in loads if l[1] == 1 and l[0] > off]
-    if ctx.check(bool(menu_loads), "the back button loads the menu (scene 1)", f"scene loads: {loads}"):
+    ctx.check(any(l[2] == "memories" for l in loads), "the wheel opened the memory scene", f"scene loads: {loads}")
+    menu_loads = [l for l in loads if l[2] == "Main" and l[0] > off]
+    if ctx.check(bool(menu_loads), "the back button loads the menu (Main)", f"scene loads: {loads}"):
         t = menu_loads[0][0] - off
         ctx.check(BACK_AT + 0.25 <= t <= BACK_AT + 0.6, "the menu loads about 0.3 s after the back button",
                   f"loaded at {t:.3f} s")
@@ -101,8 +101,7 @@ def memory(ctx: Ctx) -> None:
     if popup_img:
         ctx.check_not_flat(popup_img, "score pop-up")
         # The pop-up's white text under the board, where nothing else is white.
-        x0, y0, x1, y1 = popup_img.box((0.2, 0.85, 0.8, 0.97))
-        white = sum(1 for y in range(y0, y1) for x in range(x0, x1) if min(popup_img.rgb(x, y)) > 225)
+        white = bright_pixels(popup_img, (0.2, 0.85, 0.8, 0.97))
         ctx.check(white > 150, "the score pop-up shows under the board", f"{white} white pixels")
     menu_img = ctx.screenshot(menu, "menu after back")
     if menu_img:

@@ -24,7 +24,8 @@ def clip_seconds(relative: str) -> float:
         return w.getnframes() / w.getframerate()
 
 
-@case("menu_wheel")
+# Run with each renderer: the menu and the memory game it opens, drawn both ways.
+@case("menu_wheel", renderers=("software", "gpu"))
 def menu_wheel(ctx: Ctx) -> None:
     """Menu: a touch zone turns the wheel, Start says the name then loads the game, back returns."""
     before, turning, after = ctx.file("wheel_before.png"), ctx.file("wheel_turning.png"), ctx.file("wheel_after.png")
@@ -42,7 +43,7 @@ def menu_wheel(ctx: Ctx) -> None:
         back(9.5),
         screenshot(11.0, menu_again),
     ])
-    run = ctx.run(script=script, quit_after=12.0, args=["--scene", "1"], window=f"{WINDOW_W}x{WINDOW_H}")
+    run = ctx.run(script=script, quit_after=12.0, args=["--scene", "Main"], window=f"{WINDOW_W}x{WINDOW_H}")
     ctx.check_clean(run)
     ctx.check(run.returncode == 0, "exit status 0", f"status {run.returncode}")
 
@@ -50,13 +51,13 @@ def menu_wheel(ctx: Ctx) -> None:
     if ctx.check(len(names) == 2, "memory's name is said on arrival and at the start", f"{[(l.time, l.text) for l in names]}"):
         arrive, chosen = names[0].time, names[1].time
         ctx.check(5.0 < arrive < 5.6, "the wheel arrives about 0.36 s after the click", f"arrived at {arrive:.3f} s")
-        loads = [l for l in run.scene_loads() if l[1] == 3]
+        loads = [l for l in run.scene_loads() if l[2] == "memories"]
         if ctx.check(bool(loads), "the memory scene loads", f"scene loads: {run.scene_loads()}"):
             wait = loads[0][0] - chosen
             length = clip_seconds("sounds/names/name_01.wav")
             ctx.check(length - 0.05 <= wait <= length + 0.1, "it loads when the name clip has ended",
                       f"loaded {wait:.3f} s after the clip began; the clip is {length:.3f} s")
-            back_home = [l for l in run.scene_loads() if l[1] == 1 and l[0] > loads[0][0]]
+            back_home = [l for l in run.scene_loads() if l[2] == "Main" and l[0] > loads[0][0]]
             ctx.check(bool(back_home), "back returns to the menu", f"scene loads: {run.scene_loads()}")
 
     imgs = {name: ctx.screenshot(path, name) for name, path in

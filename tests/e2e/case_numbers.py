@@ -4,7 +4,7 @@ from __future__ import annotations
 
 import re
 
-from run_e2e import Ctx, case, from_wheel
+from run_e2e import Ctx, bright_pixels, case, from_wheel
 
 # The default window (450 x 720) shows the UI canvas at 0.5625 pixels per unit.
 WINDOW_W, WINDOW_H = 450, 720
@@ -32,7 +32,7 @@ def numbers(ctx: Ctx) -> None:
     # The first run only reads where the fixed seed puts the task's cells.
     shown = ctx.file("shown.png")
     probe = ctx.run(script=ctx.script(WHEEL + [start_click, (START_AT + 0.5, f"screenshot {shown}")], "probe.script"),
-                    quit_after=TOUCH_AT, args=["--scene", "1"])
+                    quit_after=TOUCH_AT, args=["--scene", "Main"])
     ctx.check_clean(probe)
     boards = TOUCH_LINE.findall(probe.stderr)
     ctx.require(len(boards) == 1, "the first press makes one task that opens for touching", f"lines: {boards}")
@@ -49,7 +49,7 @@ def numbers(ctx: Ctx) -> None:
         (BACK_AT, f"click {BACK_BUTTON[0]:.1f} {BACK_BUTTON[1]:.1f}"),
         (BACK_AT + 1.0, f"screenshot {menu}"),
     ]
-    run = ctx.run(script=ctx.script(WHEEL + events, "play.script"), quit_after=BACK_AT + 1.5, args=["--scene", "1"])
+    run = ctx.run(script=ctx.script(WHEEL + events, "play.script"), quit_after=BACK_AT + 1.5, args=["--scene", "Main"])
     ctx.check_clean(run)
     ctx.check(run.returncode == 0, "exit status 0", f"status {run.returncode}")
     replayed = TOUCH_LINE.findall(run.stderr)
@@ -64,9 +64,9 @@ def numbers(ctx: Ctx) -> None:
     ctx.check(len(replayed) >= 2, "the next task follows", f"touch lines: {replayed}")
 
     loads = run.scene_loads()
-    ctx.check(any(l[1] == 6 for l in loads), "the wheel opened the game's scene", f"scene loads: {loads}")
-    menu_loads = [l for l in loads if l[1] == 1 and l[0] > OFF]
-    if ctx.check(bool(menu_loads), "the back button loads the menu (scene 1)", f"scene loads: {loads}"):
+    ctx.check(any(l[2] == "Number" for l in loads), "the wheel opened the game's scene", f"scene loads: {loads}")
+    menu_loads = [l for l in loads if l[2] == "Main" and l[0] > OFF]
+    if ctx.check(bool(menu_loads), "the back button loads the menu (Main)", f"scene loads: {loads}"):
         ctx.check(BACK_AT <= menu_loads[0][0] <= BACK_AT + 0.2, "the menu loads at once",
                   f"loaded at {menu_loads[0][0]:.3f} s")
     ctx.check(bool(run.find(r"\bplay effects 12\b")), "the back button plays its sound")
@@ -78,6 +78,5 @@ def numbers(ctx: Ctx) -> None:
     popup_img = ctx.screenshot(popup, "score pop-up")
     if popup_img:
         # The pop-up's white text in the band under the board.
-        x0, y0, x1, y1 = popup_img.box((0.1, 0.82, 0.9, 1.0))
-        white = sum(1 for y in range(y0, y1) for x in range(x0, x1) if min(popup_img.rgb(x, y)) > 225)
+        white = bright_pixels(popup_img, (0.1, 0.82, 0.9, 1.0))
         ctx.check(white > 150, "the score pop-up shows under the board", f"{white} white pixels")

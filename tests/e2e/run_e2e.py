@@ -9,10 +9,9 @@ fixed step (--fixed-step); the only wall clock here is a safety time-out.
     run_e2e.py --binary build/test/mindquarry --case splash_menu_back [--keep]
     run_e2e.py --binary build/test/mindquarry --case all
     run_e2e.py --list
-    run_e2e.py --self-test          # checks this runner's own PNG reader
 
 Exit status: 0 passed, 1 failed, 2 bad usage, 77 skipped (no Xvfb on this machine).
-Python standard library only.
+Needs Pillow (Debian python3-pil, installed by tools/setup.sh --test) for the screenshots.
 """
 
 from __future__ import annotations
@@ -25,16 +24,20 @@ import re
 import select
 import shutil
 import signal
-import struct
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import traceback
-import zlib
+
+import PIL.Image
+import PIL.ImageChops
+import PIL.ImageStat
 
 SKIP = 77
-SCREEN = "720x1280x24"
+# Room for the widest window a case opens (1280 x 800) and the tallest (450 x 900).
+SCREEN = "1280x1024x24"
 # Portrait window in the 800 x 1280 reference shape, small enough to fit the screen.
 DEFAULT_WINDOW = "450x720"
 
@@ -50,217 +53,71 @@ class Skip(Exception):
     pass
 
 
-# --------------------------------------------------------------------------- PNG
+# ------------------------------------------------------------------- pictures
+# Screenshots are read with Pillow as RGB; boxes are fractions of the picture's size.
 
 
-@dataclasses.dataclass
-class Image:
-    """Decoded picture: 8-bit samples, rows top to bottom, `channels` per pixel."""
-
-    width: int
-    height: int
-    channels: int  # 1 grey, 2 grey+alpha, 3 RGB, 4 RGBA
-    data: bytes
-
-    def pixel(self, x: int, y: int) -> tuple:
-        i = (y * self.width + x) * self.channels
-        return tuple(self.data[i:i + self.channels])
-
-    def rgb(self, x: int, y: int) -> tuple:
-        p = self.pixel(x, y)
-        return p[:3] if self.channels >= 3 else (p[0],) * 3
-
-    def box(self, rel: tuple = (0.0, 0.0, 1.0, 1.0)) -> tuple:
-        """Pixel box (x0, y0, x1, y1), end exclusive, from fractions of the size."""
-        x0, y0, x1, y1 = rel
-        bx = (round(x0 * self.width), round(y0 * self.height),
-              round(x1 * self.width), round(y1 * self.height))
-        if not (0 <= bx[0] < bx[2] <= self.width and 0 <= bx[1] < bx[3] <= self.height):
-            raise ValueError(f"empty or outside box {rel} on {self.width}x{self.height}")
-        return bx
+def read_picture(path: str) -> PIL.Image.Image:
+    with PIL.Image.open(path) as img:
+        return img.convert("RGB")
 
 
-class PngError(Exception):
-    pass
+def box(img: PIL.Image.Image, rel: tuple = (0.0, 0.0, 1.0, 1.0)) -> tuple:
+    """Pixel box (x0, y0, x1, y1), end exclusive, from fractions of the size."""
+    x0, y0, x1, y1 = rel
+    w, h = img.size
+    bx = (round(x0 * w), round(y0 * h), round(x1 * w), round(y1 * h))
+    if not (0 <= bx[0] < bx[2] <= w and 0 <= bx[1] < bx[3] <= h):
+        raise ValueError(f"empty or outside box {rel} on {w}x{h}")
+    return bx
 
 
-def _paeth(a: int, b: int, c: int) -> int:
-    p = a + b - c
-    pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-    if pa <= pb and pa <= pc:
-        return a
-    return b if pb <= pc else c
+def colour_counts(img: PIL.Image.Image, rel_box: tuple = (0.0, 0.0, 1.0, 1.0)) -> collections.Counter:
+    """How many pixels of each RGB value lie in the box."""
+    part = img.crop(box(img, rel_box))
+    return collections.Counter({c: n for n, c in part.getcolors(part.width * part.height)})
 
 
-def _unfilter(raw: bytes, height: int, stride: int, bpp: int) -> bytearray:
-    out = bytearray(height * stride)
-    prev = bytearray(stride)
-    pos = 0
-    for y in range(height):
-        if pos + 1 + stride > len(raw):
-            raise PngError("image data too short")
-        ftype = raw[pos]
-        line = bytearray(raw[pos + 1:pos + 1 + stride])
-        pos += 1 + stride
-        if ftype == 0:
-            pass
-        elif ftype == 1:
-            for i in range(bpp, stride):
-                line[i] = (line[i] + line[i - bpp]) & 0xFF
-        elif ftype == 2:
-            for i in range(stride):
-                line[i] = (line[i] + prev[i]) & 0xFF
-        elif ftype == 3:
-            for i in range(stride):
-                left = line[i - bpp] if i >= bpp else 0
-                line[i] = (line[i] + ((left + prev[i]) >> 1)) & 0xFF
-        elif ftype == 4:
-            for i in range(stride):
-                if i >= bpp:
-                    line[i] = (line[i] + _paeth(line[i - bpp], prev[i], prev[i - bpp])) & 0xFF
-                else:
-                    line[i] = (line[i] + prev[i]) & 0xFF
-        else:
-            raise PngError(f"bad filter type {ftype} on row {y}")
-        out[y * stride:(y + 1) * stride] = line
-        prev = line
-    return out
+def _histogram_above(grey: PIL.Image.Image, threshold: int) -> int:
+    return sum(grey.histogram()[threshold + 1:])
 
 
-def read_png(path: str) -> Image:
-    """Decodes a non-interlaced PNG of any colour type into 8-bit samples."""
-    with open(path, "rb") as f:
-        blob = f.read()
-    if blob[:8] != b"\x89PNG\r\n\x1a\n":
-        raise PngError(f"{path}: not a PNG")
-    pos, ihdr, palette, trns, idat = 8, None, None, None, []
-    while pos + 8 <= len(blob):
-        length, ctype = struct.unpack(">I4s", blob[pos:pos + 8])
-        body = blob[pos + 8:pos + 8 + length]
-        if len(body) != length:
-            raise PngError(f"{path}: truncated {ctype!r} chunk")
-        crc = struct.unpack(">I", blob[pos + 8 + length:pos + 12 + length])[0]
-        if zlib.crc32(ctype + body) & 0xFFFFFFFF != crc:
-            raise PngError(f"{path}: bad CRC in {ctype!r} chunk")
-        pos += 12 + length
-        if ctype == b"IHDR":
-            ihdr = struct.unpack(">IIBBBBB", body)
-        elif ctype == b"PLTE":
-            palette = body
-        elif ctype == b"tRNS":
-            trns = body
-        elif ctype == b"IDAT":
-            idat.append(body)
-        elif ctype == b"IEND":
-            break
-    if ihdr is None or not idat:
-        raise PngError(f"{path}: no IHDR or no IDAT")
-    width, height, depth, ctype, _, _, interlace = ihdr
-    if interlace:
-        raise PngError(f"{path}: interlaced PNG not supported")
-    samples = {0: 1, 2: 3, 3: 1, 4: 2, 6: 4}.get(ctype)
-    if samples is None or depth not in (1, 2, 4, 8, 16):
-        raise PngError(f"{path}: colour type {ctype} depth {depth} not supported")
-    bits = samples * depth
-    stride = (width * bits + 7) // 8
-    raw = _unfilter(zlib.decompress(b"".join(idat)), height, stride, max(1, bits // 8))
-
-    # Down to one byte per sample.
-    if depth == 16:
-        flat = bytes(((raw[i] << 8 | raw[i + 1]) + 128) // 257 for i in range(0, len(raw), 2))
-    elif depth == 8:
-        flat = raw
-    else:
-        flat = bytearray()
-        per_byte, mask = 8 // depth, (1 << depth) - 1
-        scale = 255 // mask if ctype == 0 else 1
-        for y in range(height):
-            row = raw[y * stride:(y + 1) * stride]
-            vals = [((b >> (8 - depth * (k + 1))) & mask) * scale for b in row for k in range(per_byte)]
-            flat.extend(vals[:width])
-
-    if ctype == 3:
-        if palette is None:
-            raise PngError(f"{path}: palette image without PLTE")
-        alpha = trns or b""
-        channels = 4 if alpha else 3
-        lut = []
-        for i in range(len(palette) // 3):
-            entry = palette[3 * i:3 * i + 3]
-            if alpha:
-                entry += bytes([alpha[i] if i < len(alpha) else 255])
-            lut.append(bytes(entry))
-        try:
-            flat = b"".join(lut[i] for i in flat)
-        except IndexError:
-            raise PngError(f"{path}: palette index out of range") from None
-        return Image(width, height, channels, bytes(flat))
-    return Image(width, height, samples, bytes(flat))
+def channel_difference(a: PIL.Image.Image, b: PIL.Image.Image, rel_box: tuple = (0.0, 0.0, 1.0, 1.0)):
+    """Per pixel, the largest difference over R, G and B (a grey picture of the box)."""
+    if a.size != b.size:
+        raise ValueError(f"sizes differ: {a.size[0]}x{a.size[1]} vs {b.size[0]}x{b.size[1]}")
+    bx = box(a, rel_box)
+    r, g, bl = PIL.ImageChops.difference(a.crop(bx), b.crop(bx)).split()
+    return PIL.ImageChops.lighter(PIL.ImageChops.lighter(r, g), bl)
 
 
-def write_png(path: str, img: Image, filter_type: int = 0) -> None:
-    """Writes an 8-bit PNG; every row uses `filter_type` (used by the self-test and
-    for debugging pictures such as difference masks)."""
-    ctype = {1: 0, 2: 4, 3: 2, 4: 6}[img.channels]
-    bpp, stride = img.channels, img.width * img.channels
-    out, prev = bytearray(), bytes(stride)
-    for y in range(img.height):
-        line = img.data[y * stride:(y + 1) * stride]
-        enc = bytearray(stride)
-        for i in range(stride):
-            a = line[i - bpp] if i >= bpp else 0
-            b = prev[i]
-            c = prev[i - bpp] if i >= bpp else 0
-            pred = (0, a, b, (a + b) >> 1, _paeth(a, b, c))[filter_type]
-            enc[i] = (line[i] - pred) & 0xFF
-        out.append(filter_type)
-        out += enc
-        prev = line
-
-    def chunk(kind: bytes, body: bytes) -> bytes:
-        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF)
-
-    with open(path, "wb") as f:
-        f.write(b"\x89PNG\r\n\x1a\n")
-        f.write(chunk(b"IHDR", struct.pack(">IIBBBBB", img.width, img.height, 8, ctype, 0, 0, 0)))
-        f.write(chunk(b"IDAT", zlib.compress(bytes(out), 6)))
-        f.write(chunk(b"IEND", b""))
-
-
-def colour_counts(img: Image, rel_box: tuple = (0.0, 0.0, 1.0, 1.0)) -> collections.Counter:
-    """How many pixels of each RGB value lie in the box (alpha ignored)."""
-    x0, y0, x1, y1 = img.box(rel_box)
-    counts: collections.Counter = collections.Counter()
-    ch = img.channels
-    for y in range(y0, y1):
-        row = img.data[(y * img.width + x0) * ch:(y * img.width + x1) * ch]
-        if ch >= 3:
-            counts.update(row[i:i + 3] for i in range(0, len(row), ch))
-        else:
-            counts.update(bytes((row[i],) * 3) for i in range(0, len(row), ch))
-    return counts
-
-
-def region_difference(a: Image, b: Image, rel_box: tuple = (0.0, 0.0, 1.0, 1.0),
+def region_difference(a: PIL.Image.Image, b: PIL.Image.Image, rel_box: tuple = (0.0, 0.0, 1.0, 1.0),
                       tolerance: int = 16) -> float:
     """Fraction of pixels in the box whose RGB values differ by more than
     `tolerance` in some channel. Both pictures must have the same size."""
-    if (a.width, a.height) != (b.width, b.height):
-        raise ValueError(f"sizes differ: {a.width}x{a.height} vs {b.width}x{b.height}")
-    x0, y0, x1, y1 = a.box(rel_box)
-    differing = 0
-    for y in range(y0, y1):
-        for x in range(x0, x1):
-            pa, pb = a.rgb(x, y), b.rgb(x, y)
-            if max(abs(pa[0] - pb[0]), abs(pa[1] - pb[1]), abs(pa[2] - pb[2])) > tolerance:
-                differing += 1
-    return differing / ((x1 - x0) * (y1 - y0))
+    diff = channel_difference(a, b, rel_box)
+    return _histogram_above(diff, tolerance) / (diff.width * diff.height)
 
 
-def mean_colour(img: Image, rel_box: tuple = (0.0, 0.0, 1.0, 1.0)) -> tuple:
-    counts = colour_counts(img, rel_box)
-    total = sum(counts.values())
-    return tuple(sum(c[k] * n for c, n in counts.items()) / total for k in range(3))
+def difference_percentile(diff: PIL.Image.Image, fraction: float) -> int:
+    """The per-pixel difference that `fraction` of the pixels stay at or under."""
+    hist, limit, seen = diff.histogram(), fraction * diff.width * diff.height, 0
+    for level, n in enumerate(hist):
+        seen += n
+        if seen >= limit:
+            return level
+    return 255
+
+
+def mean_colour(img: PIL.Image.Image, rel_box: tuple = (0.0, 0.0, 1.0, 1.0)) -> tuple:
+    return tuple(PIL.ImageStat.Stat(img.crop(box(img, rel_box))).mean[:3])
+
+
+def bright_pixels(img: PIL.Image.Image, rel_box: tuple, above: int = 225) -> int:
+    """Pixels in the box whose every channel is brighter than `above` (white text)."""
+    r, g, b = img.crop(box(img, rel_box)).split()
+    darkest = PIL.ImageChops.darker(PIL.ImageChops.darker(r, g), b)
+    return _histogram_above(darkest, above)
 
 
 # ---------------------------------------------------------------- virtual display
@@ -415,7 +272,7 @@ def _menu_point(x: float, y: float, window=(450, 720)) -> tuple:
 
 
 def from_wheel(game: str, at: float = 5.0) -> tuple:
-    """Script events that open `game` from the menu (run with --scene 1 in the default window):
+    """Script events that open `game` from the menu (run with --scene Main in the default window):
     touch its zone, then Start. Returns (events, seconds by which the game's scene has loaded)."""
     import math
     angle = math.radians(90 + 72 * WHEEL_PARTS[game])
@@ -440,8 +297,10 @@ class Ctx:
     def __init__(self, binary: str, workdir: str, display: str):
         self.binary, self.workdir, self.display = binary, workdir, display
         self.failures: list = []
+        self.renderer: str | None = None  # --renderer for every run, unless a run names its own
         self.runs: list = []
         self._runs_started = 0
+        self._lock = threading.Lock()  # cases may run the game twice at once
 
     # files and scripts
     def file(self, name: str) -> str:
@@ -460,8 +319,9 @@ class Ctx:
             timeout: float = 180.0, fixed_step: bool = True, seed: int | None = 1,
             window: str | None = DEFAULT_WINDOW, data_dir: str | None = None,
             trace: bool = True, offline: bool = True) -> Run:
-        self._runs_started += 1
-        n = self._runs_started
+        with self._lock:
+            self._runs_started += 1
+            n = self._runs_started
         if data_dir is None:
             data_dir = self.file(f"data{n}")
             os.makedirs(data_dir, exist_ok=True)
@@ -482,6 +342,8 @@ class Ctx:
         # at its own server on 127.0.0.1 (offline=False).
         if offline:
             cmd.append("--offline")
+        if self.renderer and "--renderer" not in args:
+            cmd += ["--renderer", self.renderer]
         cmd += list(args)
 
         env = dict(os.environ)
@@ -518,7 +380,8 @@ class Ctx:
             f.write(run.stderr)
             if run.stdout:
                 f.write("\n# stdout\n" + run.stdout)
-        self.runs.append(run)
+        with self._lock:
+            self.runs.append(run)
         return run
 
     # checks: each records its outcome and the case goes on, so one run shows every fault
@@ -539,17 +402,17 @@ class Ctx:
         self.check(not run.timed_out, "finished before the wall-clock time-out",
                    f"killed after {run.wall_seconds:.0f} s")
 
-    def screenshot(self, path: str, what: str) -> Image | None:
+    def screenshot(self, path: str, what: str) -> PIL.Image.Image | None:
         """Decodes a screenshot the game was asked to take; None (and a failure) if absent."""
         if not self.check(os.path.isfile(path), f"{what}: screenshot {os.path.basename(path)} written"):
             return None
         try:
-            return read_png(path)
-        except (PngError, zlib.error, struct.error) as e:
+            return read_picture(path)
+        except (OSError, SyntaxError, ValueError) as e:
             self.check(False, f"{what}: screenshot is a readable PNG", str(e))
             return None
 
-    def check_not_flat(self, img: Image, what: str, min_other: float = 0.002) -> None:
+    def check_not_flat(self, img: PIL.Image.Image, what: str, min_other: float = 0.002) -> None:
         """The picture shows something: beyond its most common colour, at least
         `min_other` of its pixels have other colours."""
         counts = colour_counts(img)
@@ -565,9 +428,18 @@ class Ctx:
 CASES: dict = {}
 
 
-def case(name: str):
+def case(name: str, renderers: tuple = ()):
+    """Registers a case; with `renderers`, one case per renderer (name_software, name_gpu),
+    each running the game with that --renderer."""
     def register(fn):
-        CASES[name] = fn
+        if not renderers:
+            CASES[name] = fn
+        for r in renderers:
+            def with_renderer(ctx, fn=fn, r=r):
+                ctx.renderer = r
+                fn(ctx)
+            with_renderer.__doc__ = f"{(fn.__doc__ or '').strip().splitlines()[0]} ({r} renderer)"
+            CASES[f"{name}_{r}"] = with_renderer
         return fn
     return register
 
@@ -589,13 +461,13 @@ def splash_menu_back(ctx: Ctx) -> None:
     ctx.check(run.returncode == 0, "exit status 0", f"status {run.returncode}")
 
     loads = run.scene_loads()
-    first = [l for l in loads if l[1] == 1]
-    if ctx.check(bool(first), "trace shows the menu (scene 1) loading", f"scene loads: {loads}"):
+    first = [l for l in loads if l[2] == "Main"]
+    if ctx.check(bool(first), "trace shows the menu (Main) loading", f"scene loads: {loads}"):
         t = first[0][0]
         ctx.check(4.5 <= t <= 6.0, "menu loads between 4.5 s and 6.0 s", f"loaded at {t:.3f} s")
-        ctx.check(any(l[1] == 0 and l[0] <= t for l in loads), "splash (scene 0) load traced before the menu",
+        ctx.check(any(l[2] == "Splash" and l[0] <= t for l in loads), "splash load traced before the menu",
                   f"scene loads: {loads}")
-    ctx.check(all(l[1] in (0, 1) for l in loads), "no other scene loaded", f"scene loads: {loads}")
+    ctx.check(all(l[2] in ("Splash", "Main") for l in loads), "no other scene loaded", f"scene loads: {loads}")
 
     # Ended by the back key at 7.0 s, not by --quit-after: the 6.5 s screenshot
     # exists, the 7.5 s one does not, and no line is stamped after 7.5 s.
@@ -610,57 +482,10 @@ def splash_menu_back(ctx: Ctx) -> None:
     if menu_img:
         ctx.check_not_flat(menu_img, "menu at 6.5 s")
     if splash_img and menu_img:
-        same_size = (splash_img.width, splash_img.height) == (menu_img.width, menu_img.height)
-        if ctx.check(same_size, "screenshots have the same size",
-                     f"{splash_img.width}x{splash_img.height} vs {menu_img.width}x{menu_img.height}"):
+        if ctx.check(splash_img.size == menu_img.size, "screenshots have the same size",
+                     f"{splash_img.size} vs {menu_img.size}"):
             diff = region_difference(splash_img, menu_img)
             ctx.check(diff > 0.02, "menu looks different from the splash", f"{100 * diff:.2f} % of pixels differ")
-
-
-# ------------------------------------------------------------------- self-test
-
-
-def self_test() -> int:
-    """The PNG reader against pictures of known pixels, every filter type."""
-    failures = 0
-    w, h = 7, 5
-    with tempfile.TemporaryDirectory(prefix="mq-png-") as tmp:
-        for channels in (1, 2, 3, 4):
-            data = bytes((x * 37 + y * 91 + c * 53 + (x * y) % 7) & 0xFF
-                         for y in range(h) for x in range(w) for c in range(channels))
-            ref = Image(w, h, channels, data)
-            for ftype in range(5):
-                path = os.path.join(tmp, f"c{channels}f{ftype}.png")
-                write_png(path, ref, ftype)
-                got = read_png(path)
-                ok = (got.width, got.height, got.channels, got.data) == (w, h, channels, data)
-                failures += not ok
-                print(("ok   " if ok else "FAIL ") + f"{channels} channels, filter {ftype}")
-        # One colour is flat; one changed pixel is seen by the difference.
-        flat = Image(4, 4, 3, bytes([10, 20, 30]) * 16)
-        dot = Image(4, 4, 3, bytes([10, 20, 30]) * 15 + bytes([200, 20, 30]))
-        checks = [
-            (len(colour_counts(flat)) == 1, "flat picture has one colour"),
-            (len(colour_counts(dot)) == 2, "dotted picture has two colours"),
-            (region_difference(flat, dot) == 1 / 16, "difference counts the changed pixel"),
-            (region_difference(flat, dot, (0.0, 0.0, 0.5, 0.5)) == 0.0, "difference stays in its box"),
-        ]
-        # A corrupted chunk is refused, never read as pixels.
-        path = os.path.join(tmp, "bad.png")
-        write_png(path, dot)
-        blob = bytearray(open(path, "rb").read())
-        blob[40] ^= 0xFF
-        open(path, "wb").write(blob)
-        try:
-            read_png(path)
-            checks.append((False, "corrupted PNG is refused"))
-        except PngError:
-            checks.append((True, "corrupted PNG is refused"))
-        for ok, what in checks:
-            failures += not ok
-            print(("ok   " if ok else "FAIL ") + what)
-    print(f"{'passed' if not failures else f'{failures} failed'}: PNG reader self-test")
-    return 1 if failures else 0
 
 
 # ------------------------------------------------------------------------ main
@@ -721,7 +546,6 @@ def main(argv=None) -> int:
     ap.add_argument("--keep", action="store_true", help="keep the scratch folder (scripts, logs, screenshots)")
     ap.add_argument("--list", action="store_true", help="list the cases")
     ap.add_argument("--names", action="store_true", help="print the case names, one per line")
-    ap.add_argument("--self-test", action="store_true", help="check the runner's PNG reader and exit")
     opts = ap.parse_args(argv)
 
     if opts.names:
@@ -731,8 +555,6 @@ def main(argv=None) -> int:
         for name, fn in CASES.items():
             print(f"{name:24} {(fn.__doc__ or '').strip().splitlines()[0]}")
         return 0
-    if opts.self_test:
-        return self_test()
     names = list(CASES) if "all" in opts.case else opts.case
     if not names or not opts.binary:
         ap.error("--binary and --case are required")

@@ -38,7 +38,8 @@ TEST_F(EngineTest, RefusedAddressesAreLoggedAndNeverReachTheHost) {
   EXPECT_FALSE(game->device().open_url("file:///etc/passwd"));
   EXPECT_TRUE(game->device().open_url("https://example.org"));
   EXPECT_EQ(backend.opened_urls(), std::vector<std::string>{"https://example.org"});
-  EXPECT_TRUE(log::contains("refused to open address"));
+  EXPECT_TRUE(log::contains(
+      "refused to open address \"file:///etc/passwd\": only market:, itms-apps: and https: addresses are opened"));
 }
 
 TEST(Time, DeltaIsCappedAndTheFixedStepWins) {

@@ -120,6 +120,6 @@ TEST_F(RoutineTest, AnErrorInsideARoutineStopsOnlyThatRoutine) {
   t.start_routine(t.boom());
   runner->start_routine(runner->frames(3));
   step(5);
-  EXPECT_TRUE(log::contains("index 13"));
+  EXPECT_TRUE(log::contains("routine stopped: index 13"));
   EXPECT_EQ(runner->seen.back(), "frames done");
 }

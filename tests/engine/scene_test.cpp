@@ -70,8 +70,8 @@ TEST_F(SceneTest, UnknownSceneLogsAnErrorAndChangesNothing) {
   step(2);
   EXPECT_EQ(game->scene_index(), 0);
   EXPECT_NE(game->find("keep"), nullptr);
-  EXPECT_TRUE(log::contains("no scene with build index 9"));
-  EXPECT_TRUE(log::contains("Nowhere"));
+  EXPECT_TRUE(log::contains("cannot load scene: no scene with build index 9"));
+  EXPECT_TRUE(log::contains("cannot load scene: no scene named \"Nowhere\""));
 }
 
 TEST_F(SceneTest, ObjectsMarkedToSurviveStayWithTheirChildrenAndRoutines) {

@@ -67,7 +67,7 @@ TEST_F(SettingsTest, AFileThatIsNotADatabaseIsMovedAsideAndTheStoreStartsEmpty) 
   }
   Settings s(file);
   EXPECT_FALSE(s.has_key("score"));
-  EXPECT_TRUE(log::contains("moved to"));
+  EXPECT_TRUE(log::contains_fragment("; moved to "));
   s.set_int("score", 5);
   bool found_aside = false;
   for (auto& e : std::filesystem::directory_iterator(dir))
@@ -84,6 +84,6 @@ TEST_F(SettingsTest, AnUnwritableFolderKeepsSettingsInMemoryForTheRun) {
   s.set_int("score", 4);
   EXPECT_EQ(s.get_int("score"), 4);
   EXPECT_FALSE(s.persistent());
-  EXPECT_TRUE(log::contains("keeping them in memory"));
-  EXPECT_FALSE(log::contains("moved to"));
+  EXPECT_TRUE(log::contains_fragment("; keeping them in memory for this run"));
+  EXPECT_FALSE(log::contains_fragment("; moved to "));
 }

@@ -69,7 +69,7 @@ TEST_F(FifteenNumberTest, FirstFramePlaysTheStartVoiceAndTheRoundBuildsAShuffled
   EXPECT_EQ(box->transform.local_scale.z, 0);
   EXPECT_EQ(game->a_sr.back()->object().tag, "Empty");
   EXPECT_EQ(game->a_sr.front()->object().tag, "Image_Puzzle");
-  EXPECT_TRUE(log::contains("board:"));
+  EXPECT_TRUE(log::contains_prefix("board:"));
 
   // One tile is a sixth of the view's shorter side (7.2 wide here), in reading order around x = 0.
   const float s = 7.2f / 6;

@@ -140,7 +140,7 @@ TEST(C_MainGame2, TouchesBeforeTheFirstTaskAreIgnoredEvenWithTheBlockerOff) {
     s.h.step();
     EXPECT_EQ(s.colour(2), before);
     EXPECT_EQ(s.h.times_played("effects 11") + s.h.times_played("effects 4"), 0);
-    EXPECT_FALSE(engine::log::contains("<><><>"));
+    EXPECT_FALSE(engine::log::contains_fragment("<><><>"));
     EXPECT_EQ(s.game().m_curentStep, 0);
     EXPECT_EQ(s.game().m_Step, 1);
   }
@@ -155,7 +155,7 @@ TEST(C_MainGame2, TouchesDuringTheShowingAndThePausesHitTheBlocker) {
   s.touch(task[0]);
   s.touch(other_than(task[0]));
   EXPECT_EQ(s.game().m_curentStep, 0);
-  EXPECT_FALSE(engine::log::contains("<><><>"));
+  EXPECT_FALSE(engine::log::contains_fragment("<><><>"));
 
   s.wait_for_answer();
   s.answer(task);
@@ -228,7 +228,7 @@ TEST(C_MainGame2, AWrongTouchOnTheThirdCellOfAFiveStepTaskStartsOverTwoSecondsLa
   EXPECT_EQ(s.game().m_Step, 1);
   EXPECT_EQ(s.game().m_curentStep, 0);
   EXPECT_TRUE(s.blocked());
-  EXPECT_FALSE(engine::log::contains("ghgh"));
+  EXPECT_FALSE(engine::log::contains_prefix("ghgh"));
 
   s.h.step_seconds(at + 1.05 - s.h.now());
   EXPECT_EQ(s.colour(wrong), s.cell(wrong).start_color());
@@ -251,7 +251,7 @@ TEST(C_MainGame2, ANewTaskNeverStartsOverARunningOne) {
   s.game().f_StartGame();
   EXPECT_EQ(s.task(), task);
   EXPECT_EQ(s.played("effects 3", 0.6f), 1);
-  EXPECT_TRUE(engine::log::contains("still being shown"));
+  EXPECT_TRUE(engine::log::contains("f_StartGame: a task is still being shown"));
   // The one showing ends on time.
   s.h.step_seconds(1.9);
   EXPECT_FALSE(s.blocked());

@@ -99,7 +99,7 @@ TEST(C_Game3, ShowsTheDigitsForOneAndAHalfSecondsWithTouchesBlocked) {
   EXPECT_TRUE(s.blocked());
   // A touch on a shown digit is caught by the blocker.
   s.touch(s.game().ml_TAskID[0]);
-  EXPECT_FALSE(engine::log::contains("<><><>"));
+  EXPECT_FALSE(engine::log::contains_fragment("<><><>"));
   EXPECT_EQ(s.game().m_curentStep, 0);
 
   s.h.step_until([&] { return !s.blocked(); }, 5);
@@ -124,7 +124,7 @@ TEST(C_Game3, RightTouchesInAscendingOrderSolveTheTask) {
   s.touch(task[0]);
   EXPECT_EQ(s.game().m_curentStep, 1);
   EXPECT_EQ(s.played("effects 11", 1), 1);
-  EXPECT_EQ(engine::log::count("<><><>"), 1u);
+  EXPECT_EQ(engine::log::count_fragment("<><><>"), 1u);
 
   s.touch(task[1]);
   double solved = s.h.now();
@@ -170,7 +170,7 @@ TEST(C_Game3, WrongTouchShowsEverythingAndStartsAgainFromStepZero) {
   EXPECT_TRUE(s.blocked());
   EXPECT_EQ(s.game().m_Step, 0);
   EXPECT_EQ(s.game().m_curentStep, 0);
-  EXPECT_FALSE(engine::log::contains("ghgh"));
+  EXPECT_FALSE(engine::log::contains_prefix("ghgh"));
   s.h.step();
   EXPECT_TRUE(s.h.shows_text("Curent Step :0"));
 

@@ -81,7 +81,7 @@ TEST(AnalyticsManager, EachEventIsOneJsonLineInTheDataFolder) {
   EXPECT_TRUE(circle["data"].empty());
   EXPECT_TRUE(circle.contains("time"));
   EXPECT_EQ(lines.back()["data"]["level"], "3");
-  EXPECT_TRUE(log::contains("analytics {"));
+  EXPECT_TRUE(log::contains_prefix("analytics {"));
 }
 
 TEST(AnalyticsManager, ASinkThatCannotWriteLogsOneErrorAndTheGameGoesOn) {
@@ -95,7 +95,7 @@ TEST(AnalyticsManager, ASinkThatCannotWriteLogsOneErrorAndTheGameGoesOn) {
   sink.flush();
   AnalyticsManager::CustomEvent("Mein Menu");
   AnalyticsManager::CustomEvent("Mein Menu");
-  EXPECT_EQ(log::count("analytics: cannot write"), 1u);
+  EXPECT_EQ(log::count_prefix("analytics: cannot write "), 1u);
   h.step(3);
   EXPECT_FALSE(h.game().quitting());
 }

@@ -116,7 +116,7 @@ TEST(Layers, MeshStartsInvisibleInItsLayerAndTextKeepsItsColour) {
   EXPECT_EQ(t.sorting_layer, sorting_layer_id("Default"));
   EXPECT_EQ(t.order_in_layer, 3);
   EXPECT_EQ(t.color, Color(0.2f, 0.4f, 0.6f, 0.8f));
-  EXPECT_TRUE(log::contains("no sorting layer named \"no such layer\""));
+  EXPECT_TRUE(log::contains("no sorting layer named \"no such layer\"; using Default"));
 }
 
 class Effects : public ::testing::Test {

@@ -55,7 +55,7 @@ TEST(C_Cell, NumbersItselfFromItsNameOnlyWithAutoID) {
   h.step();
   EXPECT_EQ(named.m_IDl, 12);
   EXPECT_EQ(odd.m_IDl, 5);
-  EXPECT_TRUE(log::contains("\"twelve\" is not a whole number"));
+  EXPECT_TRUE(log::contains("C_Cell: the name \"twelve\" is not a whole number"));
   EXPECT_EQ(manual.m_IDl, 0);
   // Without AutoID the default look stays empty.
   EXPECT_EQ(manual.m_StartColor, shown(manual));

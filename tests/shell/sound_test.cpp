@@ -79,6 +79,6 @@ TEST(C_Sound, AMissingClipIsSilentWithLengthZeroAndLogged) {
   h.start_at("Main");
   ClipPtr c = assets::clip("sounds/none/missing.wav");
   EXPECT_FLOAT_EQ(c->length, 0);
-  EXPECT_TRUE(log::contains("missing sound"));
+  EXPECT_TRUE(log::contains_prefix("missing sound "));
   play_at_camera(c);
 }

@@ -120,7 +120,7 @@ TEST_F(StartMainMenu, LevelObjectWithoutANumberLogsAndLoadsNothing) {
   bad.transform.local_position = {0, -2, -1};
   bad.add<SphereCollider>().radius = 0.3f;
   h.tap({0, -2});
-  EXPECT_TRUE(log::contains("not named with a build index"));
+  EXPECT_TRUE(log::contains("level object \"seven\" is not named with a build index"));
   h.step_seconds(1);
   EXPECT_EQ(h.scene(), 1);
 }
