@@ -144,7 +144,8 @@ TEST(GoogleAdManagerStartUp, OfflineTheGamePlaysOnWithoutAdverts) {
   EXPECT_EQ(log::count("InetConection False"), 1u);
   EXPECT_EQ(GoogleAdManager::instance->running_routines(), 0u);
   EXPECT_FALSE(builtin_sdk().initialized());
-  EXPECT_TRUE(log::contains("trace http answer "));
+  // The check failed at once as offline, in the web layer, not by reaching out.
+  EXPECT_EQ(log::count("http answer " + h.game().config().text("net.check_page") + " offline"), 2u);
 }
 
 TEST(GoogleAdManagerStartUp, FramesGoOnWhileTheCheckWaitsOnAServerThatNeverAnswers) {
@@ -418,4 +419,57 @@ TEST(GDPRManager, ClosingDuringTheFadeInFadesOutAndTheResetFollowsTheNewAnswer) 
   EXPECT_LT(h.find("GDPR_English")->get<PanelGroup>()->alpha, a);
   h.step(14);
   EXPECT_EQ(h.find("GDPR_English"), nullptr);
+}
+
+TEST(GoogleAdManager, ARewardedAdvertThatFailsIsAskedAgainUpToFiveTimes) {
+  AdvertWorld world("US", {"ads.sdk=fail", "ads.use_reward=true", "ads.use_banner=false"});
+  Harness h(world.def);
+  h.start_at("Main");
+  ASSERT_TRUE(until_sdk_started(h));
+  step_game_real_seconds(h, 6);
+  EXPECT_EQ(requests_of("rewarded").size(), 6u);
+  EXPECT_EQ(log::count("HandleRewardedAdFailedToLoad event received with message: No fill: adverts are set to fail"),
+            6u);
+  EXPECT_EQ(GoogleAdManager::instance->currentTryingCount, 5);
+}
+
+TEST(GoogleAdManager, ARewardedAdvertShowsAndRewardsOnClose) {
+  AdvertWorld world("US", {"ads.use_reward=true"});
+  Harness h(world.def);
+  h.start_at("Main");
+  ASSERT_TRUE(until_logged(h, "HandleRewardedAdLoaded event received"));
+  GoogleAdManager::ShowRewardedAd();
+  h.step();
+  ASSERT_NE(h.find("Advert Rewarded"), nullptr);
+  EXPECT_EQ(log::count("HandleRewardedAdOpening event received"), 1u);
+  step_game_real_seconds(h, 1.1);
+  ASSERT_TRUE(h.click("Advert Close"));
+  EXPECT_EQ(log::count("HandleRewardedAdRewarded event received for 1 reward"), 1u);
+  EXPECT_EQ(log::count("HandleRewardedAdClosed event received"), 1u);
+  // Used once: the next show asks for a new one instead.
+  GoogleAdManager::ShowRewardedAd();
+  EXPECT_EQ(requests_of("rewarded").size(), 2u);
+}
+
+TEST(GoogleAdManager, TheBannerHidesShowsAndMoves) {
+  AdvertWorld world("US");
+  Harness h(world.def);
+  h.start_at("Main");
+  ASSERT_TRUE(until_logged(h, "HandleAdLoaded event received"));
+  ASSERT_NE(h.find("Advert Banner"), nullptr);
+  GoogleAdManager::HideSmallBanner();
+  h.step();
+  EXPECT_EQ(h.find("Advert Banner"), nullptr);
+  GoogleAdManager::ShowSmallBanner();
+  h.step();
+  EXPECT_NE(h.find("Advert Banner"), nullptr);
+  GoogleAdManager::instance->RepositionBanner(AdPosition::Top);
+  h.step();
+  EXPECT_EQ(h.find("Advert Banner"), nullptr);
+  ASSERT_EQ(requests_of("banner").size(), 2u);
+  EXPECT_EQ(requests_of("banner")[1].position, AdPosition::Top);
+  step_game_real_seconds(h, 0.6);
+  auto* strip = h.find("Advert Banner Strip");
+  ASSERT_NE(strip, nullptr);
+  EXPECT_GT(strip->get<RectTransform>()->canvas_rect().y, Canvas::size().y / 2);
 }
