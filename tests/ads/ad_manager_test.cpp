@@ -473,3 +473,20 @@ TEST(GoogleAdManager, TheBannerHidesShowsAndMoves) {
   ASSERT_NE(strip, nullptr);
   EXPECT_GT(strip->get<RectTransform>()->canvas_rect().y, Canvas::size().y / 2);
 }
+
+TEST(BuiltInAdSdk, TurnedOffItRecordsRequestsAndServesNothing) {
+  AdvertWorld world("US", {"ads.sdk=off"});
+  Harness h(world.def);
+  h.start_at("Main");
+  ASSERT_TRUE(until_sdk_started(h));
+  step_game_real_seconds(h, 3);
+  EXPECT_EQ(builtin_sdk().requests().size(), 2u);
+  EXPECT_EQ(log::count_prefix("HandleAdLoaded"), 0u);
+  EXPECT_EQ(log::count_prefix("HandleInterstitialFailedToLoad"), 0u);
+  EXPECT_EQ(h.find("Advert Banner"), nullptr);
+  GoogleAdManager::instance->countStep = 1;
+  GoogleAdManager::ShowInterStitialByStep();
+  h.step();
+  EXPECT_EQ(h.find("Advert Interstitial"), nullptr);
+  EXPECT_FALSE(h.game().time().paused());
+}
