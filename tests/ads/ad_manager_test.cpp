@@ -9,28 +9,6 @@
 
 using namespace engine;
 
-namespace {
-
-std::vector<AdRequestRecord> requests_of(const std::string& kind) {
-  std::vector<AdRequestRecord> out;
-  for (const auto& r : builtin_sdk().requests())
-    if (r.kind == kind) out.push_back(r);
-  return out;
-}
-
-bool window_open(Harness& h) { return h.find("GDPR_English") != nullptr; }
-
-// Until the start-up has started the SDK, or `seconds` of real time.
-bool until_sdk_started(Harness& h, double seconds = 10) {
-  return step_real_until(h, [] { return builtin_sdk().initialized(); }, seconds);
-}
-
-bool until_logged(Harness& h, const std::string& line, double seconds = 10) {
-  return step_real_until(h, [&] { return log::count(line) > 0; }, seconds);
-}
-
-}  // namespace
-
 TEST(GoogleAdManagerStartUp, FirstLaunchInsideTheRegionAsksBeforeAnyRequestThenYes) {
   AdvertWorld world("DE");
   Harness h(world.def);
@@ -222,7 +200,9 @@ TEST(GoogleAdManager, RequestOptionsFollowTheAgeSettings) {
     for (const auto& r : builtin_sdk().requests()) {
       EXPECT_EQ(r.request.child_directed, c.child_directed);
       EXPECT_EQ(r.request.extras.count("tag_for_under_age_of_consent"), c.under_age_extra ? 1u : 0u);
-      if (c.under_age_extra) EXPECT_EQ(r.request.extras.at("tag_for_under_age_of_consent"), "true");
+      if (c.under_age_extra) {
+        EXPECT_EQ(r.request.extras.at("tag_for_under_age_of_consent"), "true");
+      }
     }
   }
 }
@@ -238,7 +218,9 @@ TEST(GoogleAdManager, BannerSizes) {
     SCOPED_TRACE(c.type);
     AdSize s = BannerSizeFor(static_cast<BannerAdType>(c.type));
     EXPECT_EQ(s.smart, c.smart);
-    if (!c.smart) EXPECT_EQ(std::make_pair(s.width, s.height), std::make_pair(c.w, c.h));
+    if (!c.smart) {
+      EXPECT_EQ(std::make_pair(s.width, s.height), std::make_pair(c.w, c.h));
+    }
   }
   AdvertWorld world("US", {"ads.banner_type=5", "ads.banner_position=top"});
   Harness h(world.def);
@@ -311,116 +293,6 @@ TEST(GoogleAdManager, AnInterstitialThatFailsIsAskedAgainAfterAGrowingPause) {
   EXPECT_EQ(GoogleAdManager::instance->next_retry(), GoogleAdManager::kFirstRetry);
 }
 
-TEST(BuiltInAdSdk, TheGameClockStandsStillUnderAFullScreenAdvertAndItsCloseReturns) {
-  AdvertWorld world("US");
-  Harness h(world.def);
-  h.start_at("Main");
-  ASSERT_TRUE(until_logged(h, "HandleInterstitialLoaded event received"));
-  GoogleAdManager& m = *GoogleAdManager::instance;
-  m.countStep = 1;
-  GoogleAdManager::ShowInterStitialByStep();
-  EXPECT_EQ(log::count("SHOW INTER"), 1u);
-  h.step();
-  ASSERT_NE(h.find("Advert Interstitial"), nullptr);
-  EXPECT_TRUE(h.game().time().paused());
-  // Renewed at once: a new interstitial is loading under the one on show.
-  EXPECT_EQ(requests_of("interstitial").size(), 2u);
-  double clock = h.now();
-  // The back key in the menu would end the game: under the advert it goes to the advert.
-  h.back();
-  h.step(20);
-  EXPECT_FALSE(h.game().quitting());
-  EXPECT_EQ(h.now(), clock);
-  EXPECT_EQ(h.find("Advert Close"), nullptr);
-  step_game_real_seconds(h, 1.0);
-  EXPECT_EQ(h.now(), clock);
-  ASSERT_NE(h.find("Advert Close"), nullptr);
-  ASSERT_TRUE(h.click("Advert Close"));
-  h.step(2);
-  EXPECT_EQ(h.find("Advert Interstitial"), nullptr);
-  EXPECT_FALSE(h.game().time().paused());
-  EXPECT_GT(h.now(), clock);
-  EXPECT_FALSE(h.game().quitting());
-}
-
-TEST(BuiltInAdSdk, TouchingTheAdvertOpensItsStorePage) {
-  AdvertWorld world("US");
-  Harness h(world.def);
-  h.start_at("Main");
-  ASSERT_TRUE(until_logged(h, "HandleInterstitialLoaded event received"));
-  GoogleAdManager::instance->countStep = 1;
-  GoogleAdManager::ShowInterStitialByStep();
-  h.step();
-  ASSERT_TRUE(h.click("Advert Title"));
-  const auto& urls = h.game().device().opened_urls();
-  ASSERT_FALSE(urls.empty());
-  EXPECT_EQ(urls.back().rfind("market://details?id=", 0), 0u) << urls.back();
-  EXPECT_NE(h.find("Advert Interstitial"), nullptr);
-}
-
-TEST(BuiltInAdSdk, AShowBeforeTheLoadPutsNothingOnTheScreen) {
-  AdvertWorld world("US", {"ads.load_delay=5"});
-  Harness h(world.def);
-  h.start_at("Main");
-  ASSERT_TRUE(until_sdk_started(h));
-  GoogleAdManager::instance->countStep = 1;
-  GoogleAdManager::ShowInterStitialByStep();
-  h.step(3);
-  EXPECT_EQ(log::count("ad show interstitial: not loaded, nothing shown"), 1u);
-  EXPECT_EQ(h.find("Advert Interstitial"), nullptr);
-  EXPECT_FALSE(h.game().time().paused());
-}
-
-TEST(BuiltInAdSdk, EveryRequestIsTracedWithItsExtras) {
-  AdvertWorld world("US", {"ads.under_age_consent=true"});
-  Harness h(world.def);
-  h.settings().set_int("gdpr", 1);
-  h.settings().set_int("gdpr_sdk", 0);
-  h.start_at("Main");
-  ASSERT_TRUE(until_sdk_started(h));
-  auto lines = log::recent();
-  auto traced = [&](const std::string& tail) {
-    return std::count_if(lines.begin(), lines.end(), [&](const log::Line& l) {
-      return l.level == log::Level::Trace && l.text.size() >= tail.size() &&
-             l.text.compare(l.text.size() - tail.size(), tail.size(), tail) == 0;
-    });
-  };
-  EXPECT_EQ(traced(" trace ad request banner unit= size=320x50 position=bottom npa=1 tag_for_under_age_of_consent=true"),
-            1);
-  EXPECT_EQ(traced(" trace ad request interstitial unit= npa=1 tag_for_under_age_of_consent=true"), 1);
-}
-
-TEST(GDPRManager, ClosingDuringTheFadeInFadesOutAndTheResetFollowsTheNewAnswer) {
-  AdvertWorld world("US");
-  Harness h(world.def);
-  h.settings().set_int("gdpr", 1);
-  h.start_at("Main");
-  ASSERT_TRUE(until_sdk_started(h));
-  std::size_t before = builtin_sdk().requests().size();
-  iBrelServices::GDPRManager::ShowGDPRWindow();
-  h.step(2);
-  auto* group = h.find("GDPR_English")->get<PanelGroup>();
-  EXPECT_GT(group->alpha, 0);
-  EXPECT_LT(group->alpha, 1);
-  ASSERT_TRUE(h.click("GDPR Policy"));
-  ASSERT_FALSE(h.game().device().opened_urls().empty());
-  EXPECT_EQ(h.game().device().opened_urls().back(), "https://127.0.0.1/policy");
-  EXPECT_FALSE(h.settings().has_key("gdpr_sdk"));
-  ASSERT_TRUE(h.click("GDPR No"));
-  EXPECT_EQ(h.settings().get_int("gdpr_sdk", 1), 0);
-  ASSERT_TRUE(h.click("GDPR Close"));
-  // The finish action ran at once: the adverts were made again, non-personalised.
-  ASSERT_GT(builtin_sdk().requests().size(), before);
-  for (std::size_t i = before; i < builtin_sdk().requests().size(); ++i)
-    EXPECT_EQ(builtin_sdk().requests()[i].request.extras.count("npa"), 1u);
-  float a = h.find("GDPR_English")->get<PanelGroup>()->alpha;
-  h.step();
-  ASSERT_NE(h.find("GDPR_English"), nullptr);
-  EXPECT_LT(h.find("GDPR_English")->get<PanelGroup>()->alpha, a);
-  h.step(14);
-  EXPECT_EQ(h.find("GDPR_English"), nullptr);
-}
-
 TEST(GoogleAdManager, ARewardedAdvertThatFailsIsAskedAgainUpToFiveTimes) {
   AdvertWorld world("US", {"ads.sdk=fail", "ads.use_reward=true", "ads.use_banner=false"});
   Harness h(world.def);
@@ -472,21 +344,4 @@ TEST(GoogleAdManager, TheBannerHidesShowsAndMoves) {
   auto* strip = h.find("Advert Banner Strip");
   ASSERT_NE(strip, nullptr);
   EXPECT_GT(strip->get<RectTransform>()->canvas_rect().y, Canvas::size().y / 2);
-}
-
-TEST(BuiltInAdSdk, TurnedOffItRecordsRequestsAndServesNothing) {
-  AdvertWorld world("US", {"ads.sdk=off"});
-  Harness h(world.def);
-  h.start_at("Main");
-  ASSERT_TRUE(until_sdk_started(h));
-  step_game_real_seconds(h, 3);
-  EXPECT_EQ(builtin_sdk().requests().size(), 2u);
-  EXPECT_EQ(log::count_prefix("HandleAdLoaded"), 0u);
-  EXPECT_EQ(log::count_prefix("HandleInterstitialFailedToLoad"), 0u);
-  EXPECT_EQ(h.find("Advert Banner"), nullptr);
-  GoogleAdManager::instance->countStep = 1;
-  GoogleAdManager::ShowInterStitialByStep();
-  h.step();
-  EXPECT_EQ(h.find("Advert Interstitial"), nullptr);
-  EXPECT_FALSE(h.game().time().paused());
 }

@@ -68,3 +68,21 @@ struct AdvertWorld {
   LoopbackServer server;
   HarnessDef def;
 };
+
+inline std::vector<engine::AdRequestRecord> requests_of(const std::string& kind) {
+  std::vector<engine::AdRequestRecord> out;
+  for (const auto& r : builtin_sdk().requests())
+    if (r.kind == kind) out.push_back(r);
+  return out;
+}
+
+inline bool window_open(Harness& h) { return h.find("GDPR_English") != nullptr; }
+
+// Until the start-up has started the SDK, or `seconds` of real time.
+inline bool until_sdk_started(Harness& h, double seconds = 10) {
+  return step_real_until(h, [] { return builtin_sdk().initialized(); }, seconds);
+}
+
+inline bool until_logged(Harness& h, const std::string& line, double seconds = 10) {
+  return step_real_until(h, [&] { return engine::log::count(line) > 0; }, seconds);
+}

@@ -59,7 +59,9 @@ TEST(GDPRCountryChecker, RegionTable) {
     double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     EXPECT_EQ(got, c.callback);
     EXPECT_EQ(server.hits("/json/"), 1);
-    if (!c.logged.empty()) EXPECT_EQ(log::count(c.logged), 1u);
+    if (!c.logged.empty()) {
+      EXPECT_EQ(log::count(c.logged), 1u);
+    }
     if (!c.callback) {
       auto lines = log::recent();
       bool error = std::any_of(lines.begin(), lines.end(), [](const log::Line& l) {
@@ -72,7 +74,9 @@ TEST(GDPRCountryChecker, RegionTable) {
       EXPECT_EQ(checker.DeviceRegionData()->Ip(), "127.0.0.1");
     }
     // The web layer's time-out (1 s here) ends a server that never answers.
-    if (std::string(c.name) == "never answers") EXPECT_LT(took, 3.0);
+    if (std::string(c.name) == "never answers") {
+      EXPECT_LT(took, 3.0);
+    }
   }
 }
 
