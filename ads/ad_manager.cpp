@@ -175,10 +175,10 @@ AdRequest GoogleAdManager::CreateRequest() {
   if (isChildrenGame)
     r.child_directed = true;
   else if (isUnderAgeConsent)
-    r.extras["tag_for_under_age_of_consent"] = "true";
+    r.extras.emplace("tag_for_under_age_of_consent", "true");
   if (!gdprState) {
     log::warning("GDPR ACTIVE NON PERSONAL AD");
-    r.extras["npa"] = "1";
+    r.extras.emplace("npa", "1");
   }
   return r;
 }
