@@ -8,6 +8,12 @@
 #include <filesystem>
 #include <thread>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "engine/platform/json_record.h"
 #include "tests/support/loopback_server.h"
 
@@ -160,9 +166,19 @@ TEST(Http, ASelfSignedCertificateIsRefused) {
                      "subjectAltName=IP:127.0.0.1 -keyout " + key + " -out " + cert + " >/dev/null 2>&1";
   ASSERT_EQ(std::system(make.c_str()), 0);
   int port = LoopbackServer::closed_port();
-  std::string serve = "openssl s_server -quiet -accept 127.0.0.1:" + std::to_string(port) + " -cert " + cert +
-                      " -key " + key + " -www >/dev/null 2>&1 & echo $! > " + (dir / "pid").string();
-  ASSERT_EQ(std::system(serve.c_str()), 0);
+  std::string accept = "127.0.0.1:" + std::to_string(port);
+  std::vector<std::string> argv_text = {"openssl", "s_server", "-quiet", "-accept", accept, "-cert", cert,
+                                        "-key", key, "-www"};
+  std::vector<char*> argv;
+  for (auto& a : argv_text) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t quiet;
+  posix_spawn_file_actions_init(&quiet);
+  posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+  pid_t server = 0;
+  ASSERT_EQ(posix_spawnp(&server, "openssl", &quiet, nullptr, argv.data(), environ), 0);
+  posix_spawn_file_actions_destroy(&quiet);
   Http http;
   HttpResponse r;
   // The server needs a moment to listen; a refused connection is tried again.
@@ -174,7 +190,8 @@ TEST(Http, ASelfSignedCertificateIsRefused) {
   // Trusting that certificate on purpose shows the server itself works.
   Http trusting({.ca_file = cert});
   HttpResponse trusted = fetch(trusting, "https://127.0.0.1:" + std::to_string(port) + "/");
-  std::system(("kill $(cat " + (dir / "pid").string() + ") 2>/dev/null").c_str());
+  ::kill(server, SIGTERM);
+  ::waitpid(server, nullptr, 0);
   std::filesystem::remove_all(dir);
   EXPECT_TRUE(r.network_error);
   EXPECT_NE(r.error.find("certificate"), std::string::npos) << r.error;
