@@ -165,6 +165,7 @@ Compositor::Compositor() { pixman_region32_init(&damage_); }
 
 Compositor::~Compositor() {
   drop_copies();
+  if (tinted_.image) pixman_image_unref(tinted_.image);
   if (base_) pixman_image_unref(base_);
   pixman_region32_fini(&damage_);
 }
@@ -381,7 +382,7 @@ Compositor::Copy* Compositor::copy_for(const Rec& rec, pixman_image_t* src) {
   if (copy_bytes_ >= kCopyBudget) return nullptr;
   pixman_box32_t box = intersect(rec.box, area_);
   if (empty(box)) return nullptr;
-  c.image = resample(rec, src, box);
+  c.image = resample(rec, src, box, true);
   if (!c.image) return nullptr;
   c.box = box;
   pixman_region32_clear(&c.cover);
@@ -390,13 +391,24 @@ Compositor::Copy* Compositor::copy_for(const Rec& rec, pixman_image_t* src) {
   return &c;
 }
 
-pixman_image_t* Compositor::resample(const Rec& rec, pixman_image_t* src, const pixman_box32_t& clip) {
+pixman_image_t* Compositor::scratch(int slot, int w, int h, bool clear) {
+  // Pixels drawn and dropped within one item reuse two buffers instead of fresh
+  // allocations, which would fault in new pages every frame.
+  std::vector<std::uint32_t>& buf = scratch_[slot];
+  const std::size_t n = static_cast<std::size_t>(w) * h;
+  if (buf.size() < n) buf.resize(n);
+  if (clear) std::fill(buf.begin(), buf.begin() + static_cast<long>(n), 0u);
+  return pixman_image_create_bits_no_clear(PIXMAN_a8r8g8b8, w, h, buf.data(), w * 4);
+}
+
+pixman_image_t* Compositor::resample(const Rec& rec, pixman_image_t* src, const pixman_box32_t& clip, bool keep) {
   const int w = clip.x2 - clip.x1, h = clip.y2 - clip.y1;
   Mapping m(rec.q, pixman_image_get_width(src), pixman_image_get_height(src));
   if (!m.ok) return nullptr;
-  pixman_image_t* out = pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, nullptr, 0);
+  const bool aligned = axis_aligned(rec.q);
+  pixman_image_t* out = keep ? pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, nullptr, 0) : scratch(0, w, h, !aligned);
   if (!out) return nullptr;
-  pixman_image_t* mask = axis_aligned(rec.q) ? nullptr : quad_mask(rec.q, clip.x1, clip.y1, w, h);
+  pixman_image_t* mask = aligned ? nullptr : quad_mask(rec.q, clip.x1, clip.y1, w, h);
   pixman_transform_t t = m.transform(clip.x1, clip.y1);
   pixman_image_set_transform(src, &t);
   pixman_image_set_filter(src, m.one_to_one() ? PIXMAN_FILTER_NEAREST : PIXMAN_FILTER_BILINEAR, nullptr, 0);
@@ -424,20 +436,53 @@ void Compositor::composite_tinted(pixman_image_t* pixels, int px, int py, const 
     if (mask) pixman_image_unref(mask);
     return;
   }
-  // A colour multiplies each channel: applied to a scratch copy, then blended.
-  pixman_image_t* scratch = pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, nullptr, 0);
-  if (!scratch) return;
-  pixman_image_composite32(PIXMAN_OP_SRC, pixels, nullptr, scratch, clip.x1 - px, clip.y1 - py, 0, 0, 0, 0, w, h);
+  // A colour multiplies each channel: applied to a scratch copy, then blended; only
+  // over the parts of the damage the item reaches.
   pixman_color_t white{0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
   pixman_color_t tint = premultiplied(color);
   pixman_image_t* one = pixman_image_create_solid_fill(&white);
   pixman_image_t* by = pixman_image_create_solid_fill(&tint);
   pixman_image_set_component_alpha(by, 1);
-  pixman_image_composite32(PIXMAN_OP_IN_REVERSE, one, by, scratch, 0, 0, 0, 0, 0, 0, w, h);
-  pixman_image_composite32(PIXMAN_OP_OVER, scratch, nullptr, target_, 0, 0, 0, 0, clip.x1, clip.y1, w, h);
+  int n = 0;
+  const pixman_box32_t* rects = pixman_region32_rectangles(&damage_, &n);
+  for (int i = 0; i < n; ++i) {
+    const pixman_box32_t r = intersect(rects[i], clip);
+    if (empty(r)) continue;
+    const int rw = r.x2 - r.x1, rh = r.y2 - r.y1;
+    pixman_image_t* tinted = scratch(1, rw, rh, false);
+    if (!tinted) break;
+    pixman_image_composite32(PIXMAN_OP_SRC, pixels, nullptr, tinted, r.x1 - px, r.y1 - py, 0, 0, 0, 0, rw, rh);
+    pixman_image_composite32(PIXMAN_OP_IN_REVERSE, one, by, tinted, 0, 0, 0, 0, 0, 0, rw, rh);
+    pixman_image_composite32(PIXMAN_OP_OVER, tinted, nullptr, target_, 0, 0, 0, 0, r.x1, r.y1, rw, rh);
+    pixman_image_unref(tinted);
+  }
   pixman_image_unref(by);
   pixman_image_unref(one);
-  pixman_image_unref(scratch);
+}
+
+pixman_image_t* Compositor::tinted_source(const Rec& rec, pixman_image_t* src) {
+  // One coloured copy of a picture, for an item that keeps its colour while it moves.
+  const std::uint32_t rgb = rec.color & 0x00FFFFFFu;
+  if (tinted_.image && tinted_.id == rec.id && tinted_.rgb == rgb && tinted_.src == src &&
+      pixman_image_get_width(tinted_.image) == pixman_image_get_width(src) &&
+      pixman_image_get_height(tinted_.image) == pixman_image_get_height(src))
+    return tinted_.image;
+  if (tinted_.image) pixman_image_unref(tinted_.image);
+  tinted_ = {};
+  const int w = pixman_image_get_width(src), h = pixman_image_get_height(src);
+  pixman_image_t* out = pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, nullptr, 0);
+  if (!out) return nullptr;
+  pixman_image_composite32(PIXMAN_OP_SRC, src, nullptr, out, 0, 0, 0, 0, 0, 0, w, h);
+  pixman_color_t white{0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
+  pixman_color_t tint = premultiplied(rgb | 0xFF000000u);
+  pixman_image_t* one = pixman_image_create_solid_fill(&white);
+  pixman_image_t* by = pixman_image_create_solid_fill(&tint);
+  pixman_image_set_component_alpha(by, 1);
+  pixman_image_composite32(PIXMAN_OP_IN_REVERSE, one, by, out, 0, 0, 0, 0, 0, 0, w, h);
+  pixman_image_unref(by);
+  pixman_image_unref(one);
+  tinted_ = {out, rec.id, rgb, src};
+  return out;
 }
 
 void Compositor::draw_item(const Rec& rec, const pixman_box32_t& clip) {
@@ -463,6 +508,7 @@ void Compositor::draw_item(const Rec& rec, const pixman_box32_t& clip) {
   if (!src) return;
   Mapping m(rec.q, pixman_image_get_width(src), pixman_image_get_height(src));
   if (!m.ok) return;
+  bool rec_color_white = false;
   if (m.one_to_one() && axis_aligned(rec.q)) {
     // Texel (0, 0) sits at target pixel (-c, -f).
     composite_tinted(src, static_cast<int>(std::lround(-m.c)), static_cast<int>(std::lround(-m.f)), clip, rec.color);
@@ -472,18 +518,24 @@ void Compositor::draw_item(const Rec& rec, const pixman_box32_t& clip) {
     composite_tinted(copy->image, copy->box.x1, copy->box.y1, clip, rec.color);
     return;
   }
-  if (axis_aligned(rec.q) && (rec.color & 0x00FFFFFFu) == 0x00FFFFFFu) {
+  if (axis_aligned(rec.q) && (rec.color & 0x00FFFFFFu) != 0x00FFFFFFu)
+    if (pixman_image_t* tinted = tinted_source(rec, src)) {
+      // A moving coloured item: its picture coloured once, then drawn as a faded one.
+      src = tinted;
+      rec_color_white = true;
+    }
+  if (axis_aligned(rec.q) && (rec_color_white || (rec.color & 0x00FFFFFFu) == 0x00FFFFFFu)) {
     // A moving item only faded: filtered straight onto the target in one pass.
     pixman_transform_t t = m.transform(0, 0);
     pixman_image_set_transform(src, &t);
     pixman_image_set_filter(src, PIXMAN_FILTER_BILINEAR, nullptr, 0);
     pixman_image_set_repeat(src, PIXMAN_REPEAT_PAD);
-    composite_tinted(src, 0, 0, clip, rec.color);
+    composite_tinted(src, 0, 0, clip, rec.color | 0x00FFFFFFu);
     pixman_image_set_transform(src, nullptr);
     pixman_image_set_repeat(src, PIXMAN_REPEAT_NONE);
     return;
   }
-  pixman_image_t* part = resample(rec, src, clip);
+  pixman_image_t* part = resample(rec, src, clip, false);
   if (!part) return;
   composite_tinted(part, clip.x1, clip.y1, clip, rec.color);
   pixman_image_unref(part);

@@ -73,7 +73,10 @@ class Compositor {
   void draw_item(const Rec& rec, const pixman_box32_t& clip);
   // The item's untinted pixels over `clip`, in a new image placed at the clip's corner;
   // null when it shows nothing there.
-  pixman_image_t* resample(const Rec& rec, pixman_image_t* src, const pixman_box32_t& clip);
+  // With `keep`, in pixels of its own; otherwise in the first scratch buffer.
+  pixman_image_t* resample(const Rec& rec, pixman_image_t* src, const pixman_box32_t& clip, bool keep);
+  pixman_image_t* scratch(int slot, int w, int h, bool clear);
+  pixman_image_t* tinted_source(const Rec& rec, pixman_image_t* src);
   void composite_tinted(pixman_image_t* pixels, int px, int py, const pixman_box32_t& clip, std::uint32_t color);
   Copy* copy_for(const Rec& rec, pixman_image_t* src);
   void forget_unused();
@@ -95,6 +98,14 @@ class Compositor {
   std::size_t last_lowest_ = 0;  // the lowest item changed in the last frame
   int steady_ = 0;               // frames in a row it stayed so
   std::uint64_t frame_ = 0;
+  std::vector<std::uint32_t> scratch_[2];
+  // The last picture coloured for a moving item.
+  struct Tinted {
+    pixman_image_t* image = nullptr;
+    std::uint64_t id = 0;
+    std::uint32_t rgb = 0;
+    pixman_image_t* src = nullptr;
+  } tinted_;
 };
 
 }  // namespace engine::cpu

@@ -11,8 +11,6 @@
 namespace engine {
 namespace {
 void destroy_picture(void* p) { delete static_cast<cpu::CpuPicture*>(p); }
-
-constexpr int kMaxRects = 16;
 }  // namespace
 
 std::unique_ptr<CpuRenderer> CpuRenderer::open(SDL_Window* window) {
@@ -75,11 +73,6 @@ bool CpuRenderer::draw(const DrawList& list, const ViewRect& view, bool capture)
   if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
   int n = 0;
   const pixman_box32_t* boxes = pixman_region32_rectangles(&changed, &n);
-  // Each rectangle is a call to the display; many small ones go as the one round them.
-  if (n > kMaxRects) {
-    boxes = pixman_region32_extents(&changed);
-    n = 1;
-  }
   std::vector<SDL_Rect> rects;
   rects.reserve(static_cast<std::size_t>(n));
   for (int i = 0; i < n; ++i)
