@@ -70,9 +70,9 @@ SceneObject& BuildGDPRWindow(SceneObject* parent) {
             "May we use data about your device to show you adverts that suit you? "
             "Either way the game stays free and plays the same.",
             {0, 170}, {640, 250});
-  kit::button(main, "GDPR Yes", "Yes, suit them to me", {0.5f, 0.5f}, {0, -30}, {560, 110},
+  kit::button(main, "GDPR Yes", "Yes, suit them to me", {0.5f, 0.5f}, {0, -30}, {620, 110},
               [&view] { view.OnOkPress(); });
-  kit::button(main, "GDPR No", "No, thank you", {0.5f, 0.5f}, {0, -165}, {560, 110}, [&view] { view.OnNoPress(); },
+  kit::button(main, "GDPR No", "No, thank you", {0.5f, 0.5f}, {0, -165}, {620, 110}, [&view] { view.OnNoPress(); },
               kit::kWhite);
   link(main, "GDPR Policy", "How adverts use your data", {0, -290}, [&view] { view.LeanAdMobPolicy(); });
   link(main, "GDPR All Policy", "Our advertising partners", {0, -365}, [&view] { view.LeanAllPolicy(); });
