@@ -37,10 +37,14 @@ const char* usage() {
          "  --headless             run without a window or sound\n"
          "  --renderer MODE        auto, gpu or software (draw on the CPU); auto picks the CPU without a GPU\n"
          "  --fixed-step           advance the game clock by 1/60 s per frame\n"
-         "  --quit-after SECONDS   end after this much game time\n"
+         "  --quit-after SECONDS   end after this many seconds (the game clock stops under an advert; this does not)\n"
          "  --script FILE          timed input: at T tap X Y | at T click PX PY | at T back | at T screenshot FILE.png\n"
          "  --scene NAME|INDEX     start at that scene\n"
-         "  --trace                log scene loads, clips played and addresses opened\n";
+         "  --trace                log scene loads, clips played, addresses opened, web requests and advert requests\n"
+         "  --offline              make no web requests (each fails at once; no adverts start)\n"
+         "  --ads MODE             builtin (house adverts), fail (every advert load fails) or off\n"
+         "  --config FILE          read settings (key = value lines) over the shipped ones\n"
+         "  --set KEY=VALUE        one setting, e.g. --set net.region_service=http://127.0.0.1:8000/\n";
 }
 
 std::string shown(std::string_view text, std::size_t limit) {
@@ -98,6 +102,19 @@ ParseResult parse_command_line(const std::vector<std::string>& args) {
       o.fixed_step = true;
     } else if (a == "--trace") {
       o.trace = true;
+    } else if (a == "--offline") {
+      o.offline = true;
+    } else if (a == "--ads") {
+      if (!value(v)) return r;
+      if (v != "builtin" && v != "fail" && v != "off") return r.error = "--ads needs builtin, fail or off, not " + v, r;
+      o.ads = v;
+    } else if (a == "--config") {
+      if (!value(v)) return r;
+      o.config_files.push_back(v);
+    } else if (a == "--set") {
+      if (!value(v)) return r;
+      if (v.find('=') == std::string::npos || v.front() == '=') return r.error = "--set needs KEY=VALUE, not " + v, r;
+      o.settings.push_back(v);
     } else if (a == "--data-dir") {
       if (!value(v)) return r;
       o.data_dir = v;

@@ -23,6 +23,11 @@ struct Options {
   std::filesystem::path script;
   std::string scene;
   bool trace = false;
+  // No web requests at all: each fails at once as "offline".
+  bool offline = false;
+  std::string ads;  // builtin, fail or off; empty: the settings decide
+  std::vector<std::filesystem::path> config_files;
+  std::vector<std::string> settings;  // key=value
 };
 
 struct ParseResult {

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "app/command_line.h"
+#include "app/game_settings.h"
 #include "app/scene_list.h"
 #include "app/script.h"
 #include "engine/backend/headless/headless_backend.h"
@@ -96,6 +97,12 @@ int main(int argc, char** argv) {
   config.data_dir = data_dir;
   config.language = opt.lang;
   config.fixed_step = opt.fixed_step ? 1.0f / 60.0f : 0.0f;
+  std::vector<std::string> settings = opt.settings;
+  if (!opt.ads.empty()) settings.push_back("ads.sdk=" + opt.ads);
+  // A settings file that cannot be read is in the log; the game plays on with the rest.
+  load_game_settings(config.values, opt.config_files, settings);
+  apply_http_settings(config);
+  config.http.offline = opt.offline;
   engine::Game game(*backend, make_scene_list(), config);
 
   if (!opt.scene.empty()) {
@@ -130,7 +137,8 @@ int main(int argc, char** argv) {
   if (opt.quit_after) {
     double limit = *opt.quit_after;
     game.on_frame_presented([&game, limit] {
-      if (game.time().now() >= limit) game.quit(0);
+      // Real time: a run ends on time even while an advert holds the game clock.
+      if (game.time().real_now() >= limit) game.quit(0);
     });
   } else if (opt.headless) {
     engine::log::warning("headless run without --quit-after: it runs until it is stopped");

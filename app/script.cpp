@@ -97,7 +97,8 @@ void ScriptPlayer::tick(Game& game) {
     in.release(release_at_);
     release_pending_ = false;
   }
-  double now = game.time().now();
+  // Real time: the script goes on while the game clock stands still under an advert.
+  double now = game.time().real_now();
   while (next_ < steps_.size() && steps_[next_].at <= now + 1e-9) {
     const ScriptStep& s = steps_[next_++];
     switch (s.kind) {

@@ -44,6 +44,7 @@ void BM_Frame500Sprites50Labels(benchmark::State& state) {
   });
   GameConfig cfg;
   cfg.fixed_step = 1.0f / 60.0f;
+  cfg.http.offline = true;
   Game game(backend, std::move(list), cfg);
   game.boot(0);
   game.frame();

@@ -88,7 +88,8 @@ class GameRun:
         env = dict(os.environ, DISPLAY=display, SDL_VIDEODRIVER="x11",
                    XDG_DATA_HOME=os.path.join(self.data_dir, "xdg"), **(env_extra or {}))
         env.setdefault("SDL_AUDIODRIVER", "dummy")
-        self.cmd = [binary, "--data-dir", self.data_dir] + args
+        # Offline: a measured run never reaches past this machine.
+        self.cmd = [binary, "--data-dir", self.data_dir, "--offline"] + args
         self.lines: list = []    # (seconds since spawn, text)
         self.samples: list = []  # (seconds since spawn, game ticks, X server ticks)
         self.xvfb_pid = xvfb_pid

@@ -18,6 +18,7 @@ void BM_MenuOpeningFrame(benchmark::State& state) {
   backend.set_recording(false);
   GameConfig cfg;
   cfg.fixed_step = 1.0f / 60.0f;
+  cfg.http.offline = true;
   Game game(backend, make_scene_list(), cfg);
   game.boot(0);
   game.load_scene(scenes::kMenu);

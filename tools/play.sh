@@ -14,5 +14,12 @@ bash "$root/tools/setup.sh"
   fi
   cmake --build --preset release
 )
+# A developer's run stays on this machine (--offline) unless asked with --online; a player's
+# build goes online by default.
+net=(--offline)
+args=()
+for a in "$@"; do
+  if [[ "$a" == --online ]]; then net=(); else args+=("$a"); fi
+done
 # Not cd'ed into the repo: relative paths in the arguments stay the caller's.
-exec "$root/build/release/mindquarry" "$@"
+exec "$root/build/release/mindquarry" "${net[@]}" "${args[@]}"

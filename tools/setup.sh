@@ -13,7 +13,7 @@ build_packages=(
   libsqlite3-dev libcurl4-openssl-dev nlohmann-json3-dev libpixman-1-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
 )
-test_packages=(xvfb xauth x11-apps python3 python3-pil desktop-file-utils appstream)
+test_packages=(xvfb xauth x11-apps python3 python3-pil openssl desktop-file-utils appstream)
 
 want=("${build_packages[@]}")
 for arg in "$@"; do

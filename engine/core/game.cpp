@@ -35,6 +35,7 @@ Game::Game(Backend& backend, SceneList scenes, GameConfig config)
     analytics_ = std::make_unique<NullAnalyticsSink>();
   else
     analytics_ = std::make_unique<FileAnalyticsSink>(config_.data_dir / "analytics.jsonl");
+  http_ = std::make_unique<Http>(config_.http);
   scene_ = make_scene(nullptr);
 }
 
@@ -44,6 +45,8 @@ Game::~Game() {
   // On_destroy hooks run while the game and its scene are still whole.
   scene_->end(false);
   scene_.reset();
+  // Requests still running are dropped; no answer comes after the game.
+  http_.reset();
   assets::clear_cache();
   log::set_clock(nullptr);
   instance_ = nullptr;
@@ -131,6 +134,9 @@ void Game::frame() {
   input_.begin_frame();
   if (!backend_.poll(input_)) quit(0);
   for (auto& hook : input_hooks_) hook();
+  for (std::size_t i = 0; i < input_filters_.size(); ++i) input_filters_[i]();
+  // Web answers arrive here, between frames, on the main thread.
+  http_->deliver();
   ui_input_->process();
   scene_->run_starts();
   scene_->run_updates();

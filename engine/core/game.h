@@ -1,6 +1,7 @@
 #pragma once
 // The game loop: holds the services and the loaded scene, runs the frame phases in order, loads scenes.
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -13,6 +14,8 @@
 #include "engine/core/scene_list.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/time.h"
+#include "engine/platform/config.h"
+#include "engine/platform/http.h"
 
 namespace engine {
 
@@ -32,6 +35,9 @@ struct GameConfig {
   std::filesystem::path data_dir;
   std::string language;  // empty: ask the system
   float fixed_step = 0;  // 0: real frame time
+  HttpConfig http;
+  // Addresses, advert ids and other values the game reads and never writes.
+  Config values;
 };
 
 class Game {
@@ -53,6 +59,9 @@ class Game {
   Device& device() { return *device_; }
   PhysicsWorld& physics() { return *physics_; }
   AnalyticsSink& analytics() { return *analytics_; }
+  Http& http() { return *http_; }
+  const Config& config() const { return config_.values; }
+  Config& config() { return config_.values; }
   void set_analytics(std::unique_ptr<AnalyticsSink> sink);
   const SceneList& scenes() const { return scenes_; }
 
@@ -108,6 +117,9 @@ class Game {
   // and after the frame is presented (screenshots).
   void on_frame_input(std::function<void()> hook) { input_hooks_.push_back(std::move(hook)); }
   void on_frame_presented(std::function<void()> hook) { present_hooks_.push_back(std::move(hook)); }
+  // Called after every input hook, before the UI and the updates see the input: a modal overlay
+  // (a full-screen advert, the consent window) takes the frame's touches here.
+  void on_frame_input_filter(std::function<void()> hook) { input_filters_.push_back(std::move(hook)); }
 
   const DrawList& last_draw_list() const;
 
@@ -130,6 +142,7 @@ class Game {
   std::unique_ptr<UiInput> ui_input_;
   std::unique_ptr<DrawList> draw_list_;
   std::unique_ptr<AnalyticsSink> analytics_;
+  std::unique_ptr<Http> http_;
 
   std::unique_ptr<Scene> scene_;
   const SceneEntry* pending_ = nullptr;
@@ -137,6 +150,8 @@ class Game {
 
   std::vector<std::function<void()>> input_hooks_;
   std::vector<std::function<void()>> present_hooks_;
+  // A deque: a filter may add another while it runs, and the running one must stay put.
+  std::deque<std::function<void()>> input_filters_;
   bool quit_ = false;
   int exit_status_ = 0;
 };

@@ -48,7 +48,8 @@ def game(binary: str, data_dir: str, script: str, quit_after: float, seed: int, 
     env.setdefault("SDL_AUDIODRIVER", "dummy")
     env["XDG_DATA_HOME"] = os.path.join(data_dir, "xdg")
     return subprocess.Popen(
-        [binary, "--headless", "--fixed-step", "--trace", "--seed", str(seed), "--data-dir", data_dir,
+        # Offline: no run reaches past this machine.
+        [binary, "--headless", "--fixed-step", "--trace", "--offline", "--seed", str(seed), "--data-dir", data_dir,
          "--scene", "circle", "--script", script, "--quit-after", f"{quit_after:g}"],
         stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=stderr, env=env)
 

@@ -39,7 +39,8 @@ def run_row(ctx: Ctx, row: Row, n: int):
     cmd = [ctx.binary]
     if "--data-dir" not in row.args:
         cmd += ["--data-dir", data]
-    cmd += ["--fixed-step", "--quit-after", "1"] + [a.replace("{work}", ctx.workdir) for a in row.args]
+    # Offline: no run reaches past this machine.
+    cmd += ["--fixed-step", "--offline", "--quit-after", "1"] + [a.replace("{work}", ctx.workdir) for a in row.args]
     env = dict(os.environ)
     env["DISPLAY"] = ctx.display
     env["SDL_VIDEODRIVER"] = "x11"

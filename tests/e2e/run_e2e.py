@@ -338,7 +338,7 @@ class Ctx:
     def run(self, script: str | None = None, quit_after: float = 30.0, args=(),
             timeout: float = 180.0, fixed_step: bool = True, seed: int | None = 1,
             window: str | None = DEFAULT_WINDOW, data_dir: str | None = None,
-            trace: bool = True) -> Run:
+            trace: bool = True, offline: bool = True) -> Run:
         with self._lock:
             self._runs_started += 1
             n = self._runs_started
@@ -358,6 +358,10 @@ class Ctx:
             cmd += ["--script", script]
         if quit_after is not None:
             cmd += ["--quit-after", f"{quit_after:g}"]
+        # No run reaches past this machine: offline, unless the case points every address
+        # at its own server on 127.0.0.1 (offline=False).
+        if offline:
+            cmd.append("--offline")
         if self.renderer and "--renderer" not in args:
             cmd += ["--renderer", self.renderer]
         cmd += list(args)

@@ -49,7 +49,7 @@ def check_layout(prefix):
     """The files a distribution expects, in the places it expects them."""
     share = os.path.join(prefix, "share")
     expect(os.access(os.path.join(prefix, "bin", "mindquarry"), os.X_OK), "no executable bin/mindquarry")
-    for relative in ("sounds", "fonts/DejaVuSans.ttf", "sprites/icon.png", "Resources"):
+    for relative in ("sounds", "fonts/DejaVuSans.ttf", "sprites/icon.png", "Resources", "config/game.conf"):
         expect(os.path.exists(os.path.join(share, "mindquarry", relative)), "no share/mindquarry/" + relative)
     expect(os.path.isfile(os.path.join(share, "applications", APP_ID + ".desktop")), "no desktop entry")
     expect(os.path.isfile(os.path.join(share, "metainfo", APP_ID + ".metainfo.xml")), "no metainfo")
@@ -119,7 +119,8 @@ def check_runs(prefix, scratch):
     assets = os.path.join(prefix, "share", "mindquarry")
     env = dict(os.environ, PATH=os.path.join(prefix, "bin") + os.pathsep + os.environ.get("PATH", ""))
     for program in ("mindquarry", os.path.join(prefix, "bin", "mindquarry")):
-        r = run([program, "--headless", "--fixed-step", "--quit-after", "8", "--trace", "--data-dir", data],
+        # Offline: the installed game would otherwise reach past this machine for its adverts.
+        r = run([program, "--headless", "--fixed-step", "--quit-after", "8", "--trace", "--offline", "--data-dir", data],
                 cwd=scratch, env=env, timeout=120)
         log = r.stdout + r.stderr
         expect(r.returncode == 0, "%s exited %d:\n%s" % (program, r.returncode, log))

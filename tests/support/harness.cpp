@@ -3,6 +3,7 @@
 #include <atomic>
 #include <unistd.h>
 
+#include "app/game_settings.h"
 #include "app/scene_list.h"
 
 using namespace engine;
@@ -53,6 +54,9 @@ void Harness::make_game() {
   cfg.data_dir = data_dir_;
   cfg.language = def_.language;
   cfg.fixed_step = 1.0f / 60.0f;
+  load_game_settings(cfg.values, {}, def_.settings);
+  apply_http_settings(cfg);
+  cfg.http.offline = def_.offline;
   game_ = std::make_unique<Game>(*backend_, make_scene_list(), cfg);
   game_->on_frame_input([this] {
     auto actions = std::move(next_frame_);

@@ -17,6 +17,11 @@ struct HarnessDef {
   std::string language = "en";
   // Keep this data folder (and do not remove it) instead of a fresh temporary one.
   std::filesystem::path data_dir;
+  // Tests never reach past this machine: offline unless a test points the addresses at its
+  // own server on 127.0.0.1 and turns this off.
+  bool offline = true;
+  // key=value over the shipped settings.
+  std::vector<std::string> settings;
 };
 
 class Harness {
