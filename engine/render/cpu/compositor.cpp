@@ -10,7 +10,7 @@ namespace engine::cpu {
 namespace {
 
 // Resampled copies kept for redrawing; beyond this, items are resampled each time they are drawn.
-constexpr std::size_t kCopyBudget = 8u << 20;
+constexpr std::size_t kCopyBudget = 16u << 20;
 // Decoded pictures at least this big are let go once drawn only from kept copies for
 // this many frames.
 constexpr std::size_t kReleaseBytes = 256u << 10;
@@ -353,12 +353,13 @@ void Compositor::drop_copies() {
 }
 
 void Compositor::forget_unused() {
-  // Every item on screen above the kept layer marks its copy as used, drawn this frame
-  // or not; those in the layer need none while it holds, and leave the budget to the rest.
+  // Every item on screen marks its copy as used, drawn this frame or not. Those inside
+  // the kept layer need none while it holds and leave the budget to the rest, unless the
+  // copy is all that is left of their pixels (reading them again would stall a frame).
   for (std::size_t k = 0; k < shown_.size(); ++k) {
     const Rec& r = shown_[k];
     if (!r.picture) continue;
-    if (k < base_k_) {
+    if (k < base_k_ && r.picture->decoded()) {
       r.picture->seen_frame = frame_;
       r.picture->all_copied = false;
       continue;
