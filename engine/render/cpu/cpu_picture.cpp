@@ -38,11 +38,38 @@ pixman_image_t* shrunk(pixman_image_t* img, int shrink) {
   return out;
 }
 
+bool fast_format(Uint32 f) { return f == SDL_PIXELFORMAT_ARGB8888 || f == SDL_PIXELFORMAT_ABGR8888; }
+
+// Straight 0xAARRGGBB or 0xAABBGGRR pixels to premultiplied 0xAARRGGBB, pixel by pixel
+// (`out` may be the surface's own pixels); false for other formats.
+bool premultiply_fast(SDL_Surface* s, std::uint32_t* out, int stride) {
+  const Uint32 f = s->format->format;
+  if (!fast_format(f)) return false;
+  const bool swap = f == SDL_PIXELFORMAT_ABGR8888;
+  for (int y = 0; y < s->h; ++y) {
+    const auto* in = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(s->pixels) +
+                                                            static_cast<std::size_t>(y) * s->pitch);
+    std::uint32_t* row = out + static_cast<std::size_t>(y) * (stride / 4);
+    for (int x = 0; x < s->w; ++x) {
+      std::uint32_t p = in[x];
+      if (swap) p = (p & 0xFF00FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16);
+      const std::uint32_t a = p >> 24;
+      if (a != 255) {
+        // c * a / 255, as SDL does it.
+        auto pm = [a](std::uint32_t c) { return c * a / 255; };
+        p = a << 24 | pm((p >> 16) & 0xFF) << 16 | pm((p >> 8) & 0xFF) << 8 | pm(p & 0xFF);
+      }
+      row[x] = p;
+    }
+  }
+  return true;
+}
+
 void free_surface(pixman_image_t*, void* surface) { SDL_FreeSurface(static_cast<SDL_Surface*>(surface)); }
 
 // An SDL surface's pixels as a premultiplied pixman image, `shrink` times smaller;
-// null with the reason in `error`. Safe on any thread. With `take`, a 32-bit surface
-// is converted in its own pixels and handed to the image (the caller no longer frees
+// null with the reason in `error`. Safe on any thread. With `take`, a surface of 8-bit
+// channels with alpha is converted in its own pixels and handed to the image (the caller no longer frees
 // it): a big picture then never exists twice.
 pixman_image_t* to_image(SDL_Surface* s, int shrink, std::string& error, bool take = false) {
   SDL_Surface* conv = nullptr;
@@ -58,18 +85,20 @@ pixman_image_t* to_image(SDL_Surface* s, int shrink, std::string& error, bool ta
     s = conv;
     take = true;
   }
-  const bool in_place = take && s->format->BytesPerPixel == 4 && s->pitch % 4 == 0 && !SDL_MUSTLOCK(s);
+  const bool in_place = take && fast_format(s->format->format) && s->pitch % 4 == 0 && !SDL_MUSTLOCK(s);
   const int stride = in_place ? s->pitch : s->w * 4;
   auto* bits = in_place ? static_cast<std::uint32_t*>(s->pixels)
                         : static_cast<std::uint32_t*>(std::malloc(static_cast<std::size_t>(stride) * s->h));
   bool ok = bits != nullptr && SDL_LockSurface(s) == 0;
   if (ok) {
-    // SDL premultiplies 0xAARRGGBB pixels only. Both steps go pixel by pixel, so the
-    // surface's own 32-bit pixels may be the target.
-    ok = SDL_ConvertPixels(s->w, s->h, s->format->format, s->pixels, s->pitch, SDL_PIXELFORMAT_ARGB8888, bits,
-                           stride) == 0 &&
-         SDL_PremultiplyAlpha(s->w, s->h, SDL_PIXELFORMAT_ARGB8888, bits, stride, SDL_PIXELFORMAT_ARGB8888, bits,
-                              stride) == 0;
+    // SDL premultiplies 0xAARRGGBB pixels only, through a generic per-pixel path; the
+    // formats pictures are read in take one pass of our own, which may write over its
+    // input (SDL's conversions may not).
+    ok = premultiply_fast(s, bits, stride) ||
+         (SDL_ConvertPixels(s->w, s->h, s->format->format, s->pixels, s->pitch, SDL_PIXELFORMAT_ARGB8888, bits,
+                            stride) == 0 &&
+          SDL_PremultiplyAlpha(s->w, s->h, SDL_PIXELFORMAT_ARGB8888, bits, stride, SDL_PIXELFORMAT_ARGB8888, bits,
+                               stride) == 0);
     SDL_UnlockSurface(s);
   }
   pixman_image_t* img = nullptr;
