@@ -40,27 +40,32 @@ pixman_image_t* shrunk(pixman_image_t* img, int shrink) {
 
 bool fast_format(Uint32 f) { return f == SDL_PIXELFORMAT_ARGB8888 || f == SDL_PIXELFORMAT_ABGR8888; }
 
+// One row of straight pixels to premultiplied 0xAARRGGBB; red in the low byte of the
+// input with `RedLow` (0xAABBGGRR). c * a / 255 as SDL does it, exactly for any c * a up
+// to 255 * 255, and without branches, so that the compiler does several pixels at once.
+template <bool RedLow>
+void premultiply_row(const std::uint32_t* in, std::uint32_t* out, int n) {
+  auto pm = [](std::uint32_t ca) { return (ca * 0x8081u) >> 23; };
+  for (int x = 0; x < n; ++x) {
+    const std::uint32_t p = in[x], a = p >> 24;
+    const std::uint32_t r = RedLow ? p & 0xFF : (p >> 16) & 0xFF, b = RedLow ? (p >> 16) & 0xFF : p & 0xFF;
+    out[x] = a << 24 | pm(r * a) << 16 | pm(((p >> 8) & 0xFF) * a) << 8 | pm(b * a);
+  }
+}
+
 // Straight 0xAARRGGBB or 0xAABBGGRR pixels to premultiplied 0xAARRGGBB, pixel by pixel
 // (`out` may be the surface's own pixels); false for other formats.
 bool premultiply_fast(SDL_Surface* s, std::uint32_t* out, int stride) {
   const Uint32 f = s->format->format;
   if (!fast_format(f)) return false;
-  const bool swap = f == SDL_PIXELFORMAT_ABGR8888;
   for (int y = 0; y < s->h; ++y) {
     const auto* in = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(s->pixels) +
                                                             static_cast<std::size_t>(y) * s->pitch);
     std::uint32_t* row = out + static_cast<std::size_t>(y) * (stride / 4);
-    for (int x = 0; x < s->w; ++x) {
-      std::uint32_t p = in[x];
-      if (swap) p = (p & 0xFF00FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16);
-      const std::uint32_t a = p >> 24;
-      if (a != 255) {
-        // c * a / 255, as SDL does it.
-        auto pm = [a](std::uint32_t c) { return c * a / 255; };
-        p = a << 24 | pm((p >> 16) & 0xFF) << 16 | pm((p >> 8) & 0xFF) << 8 | pm(p & 0xFF);
-      }
-      row[x] = p;
-    }
+    if (f == SDL_PIXELFORMAT_ABGR8888)
+      premultiply_row<true>(in, row, s->w);
+    else
+      premultiply_row<false>(in, row, s->w);
   }
   return true;
 }
