@@ -370,7 +370,8 @@ void Compositor::forget_unused() {
       r.picture->seen_frame = frame_;
       r.picture->all_copied = true;
     }
-    if (!c.image) r.picture->all_copied = false;
+    // A coloured copy is made again from the picture when the colour changes.
+    if (!c.image || c.rgb != 0x00FFFFFFu) r.picture->all_copied = false;
   }
   // A big picture whose every use on screen is drawn from a kept copy needs its own
   // pixels only when one of them moves; they are read again then.
@@ -523,7 +524,6 @@ void Compositor::draw_item(const Rec& rec, const pixman_box32_t& clip) {
     pixman_image_unref(solid);
     return;
   }
-  // A kept copy needs nothing of the picture itself.
   // A kept copy in the item's colour needs nothing of the picture itself, and only fades.
   const std::uint32_t rgb = rec.color & 0x00FFFFFFu;
   if (auto it = copies_.find(Key{rec.id, rec.q}); it != copies_.end() && it->second.image && it->second.rgb == rgb) {
