@@ -319,3 +319,47 @@ TEST(CpuCompositor, DrawsTheGameInsideItsPlace) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every alpha and channel value, straight, in the given 32-bit format.
+SDL_Surface* all_values(Uint32 format) {
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 256, 256, 32, format);
+  for (int a = 0; a < 256; ++a)
+    for (int c = 0; c < 256; ++c) {
+      Uint32 px = SDL_MapRGBA(s->format, static_cast<Uint8>(c), static_cast<Uint8>(255 - c),
+                              static_cast<Uint8>(c / 2), static_cast<Uint8>(a));
+      static_cast<std::uint32_t*>(s->pixels)[static_cast<std::size_t>(a) * (s->pitch / 4) + c] = px;
+    }
+  return s;
+}
+
+}  // namespace
+
+// Pictures are premultiplied exactly as SDL does it, whichever byte order they were read
+// in, whether converted in their own pixels (read from a file) or copied (text).
+TEST(CpuPicture, PremultipliesAsSdlDoes) {
+  for (Uint32 format : {SDL_PIXELFORMAT_ARGB8888, SDL_PIXELFORMAT_ABGR8888, SDL_PIXELFORMAT_RGBA8888}) {
+    SCOPED_TRACE(SDL_GetPixelFormatName(format));
+    SDL_Surface* src = all_values(format);
+    std::vector<std::uint32_t> want(256 * 256);
+    ASSERT_EQ(SDL_ConvertPixels(256, 256, format, src->pixels, src->pitch, SDL_PIXELFORMAT_ARGB8888, want.data(), 1024),
+              0);
+    ASSERT_EQ(SDL_PremultiplyAlpha(256, 256, SDL_PIXELFORMAT_ARGB8888, want.data(), 1024, SDL_PIXELFORMAT_ARGB8888,
+                                   want.data(), 1024),
+              0);
+    engine::cpu::CpuPicture copied(src);
+    engine::cpu::CpuPicture read(256, 256, [format](std::string&) { return all_values(format); });
+    for (engine::cpu::CpuPicture* p : {&copied, &read}) {
+      pixman_image_t* img = p->image();
+      ASSERT_NE(img, nullptr);
+      const auto* got = reinterpret_cast<const std::uint32_t*>(pixman_image_get_data(img));
+      const int stride = pixman_image_get_stride(img) / 4;
+      for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x)
+          ASSERT_EQ(got[static_cast<std::size_t>(y) * stride + x], want[static_cast<std::size_t>(y) * 256 + x])
+              << "pixel " << x << "," << y;
+    }
+    SDL_FreeSurface(src);
+  }
+}

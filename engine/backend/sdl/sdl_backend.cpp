@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <system_error>
@@ -69,6 +70,21 @@ void keep_libraries_mapped() {
 void keep_libraries_mapped() {}
 #endif
 
+// SDL's video and events. The game takes no typed text, so X's table of compose
+// sequences (half a megabyte parsed while the first frame waits) is skipped; the
+// variable is set only meanwhile, so that programs the game opens keep theirs.
+bool init_video() {
+#if defined(__linux__) && !defined(__ANDROID__)
+  const bool own = std::getenv("XCOMPOSEFILE") == nullptr;
+  if (own) setenv("XCOMPOSEFILE", "/dev/null", 0);
+#endif
+  bool ok = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+#if defined(__linux__) && !defined(__ANDROID__)
+  if (own) unsetenv("XCOMPOSEFILE");
+#endif
+  return ok;
+}
+
 // A sound clip: decoded for the mixer the first time it is played.
 struct ClipData {
   std::filesystem::path file;
@@ -91,7 +107,8 @@ SdlBackend::SdlBackend(SdlConfig config) : config_(std::move(config)) {
   SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
   // Touch reaches the game as the mouse pointer.
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");
-  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+  bool video = init_video();
+  if (!video) {
     log::error("cannot start the video system: " + sdl_error());
     return;
   }

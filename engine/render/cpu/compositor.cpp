@@ -10,7 +10,7 @@ namespace engine::cpu {
 namespace {
 
 // Resampled copies kept for redrawing; beyond this, items are resampled each time they are drawn.
-constexpr std::size_t kCopyBudget = 8u << 20;
+constexpr std::size_t kCopyBudget = 16u << 20;
 // Decoded pictures at least this big are let go once drawn only from kept copies for
 // this many frames.
 constexpr std::size_t kReleaseBytes = 256u << 10;
@@ -135,6 +135,19 @@ void coverage(pixman_image_t* img, int ox, int oy, pixman_region32_t* out) {
       tx = end;
     }
   }
+}
+
+// Multiplies each channel of premultiplied pixels by a colour (0xRRGGBB), in place.
+void multiply(pixman_image_t* img, std::uint32_t rgb) {
+  pixman_color_t white{0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
+  pixman_color_t tint = premultiplied(rgb | 0xFF000000u);
+  pixman_image_t* one = pixman_image_create_solid_fill(&white);
+  pixman_image_t* by = pixman_image_create_solid_fill(&tint);
+  pixman_image_set_component_alpha(by, 1);
+  pixman_image_composite32(PIXMAN_OP_IN_REVERSE, one, by, img, 0, 0, 0, 0, 0, 0, pixman_image_get_width(img),
+                           pixman_image_get_height(img));
+  pixman_image_unref(by);
+  pixman_image_unref(one);
 }
 
 }  // namespace
@@ -325,7 +338,9 @@ void Compositor::build_base(std::size_t k) {
   // Drawn on the target over the whole view and kept; the items above it are then
   // drawn again over the whole view too.
   pixman_region32_reset(&damage_, &area_);
+  building_base_ = true;
   paint(k);
+  building_base_ = false;
   pixman_image_composite32(PIXMAN_OP_SRC, target_, nullptr, base_, area_.x1, area_.y1, 0, 0, 0, 0, w, h);
   base_k_ = k;
 }
@@ -338,16 +353,25 @@ void Compositor::drop_copies() {
 }
 
 void Compositor::forget_unused() {
-  // Every item on screen marks its copy as used, drawn this frame or not.
-  for (const Rec& r : shown_) {
+  // Every item on screen marks its copy as used, drawn this frame or not. Those inside
+  // the kept layer need none while it holds and leave the budget to the rest, unless the
+  // copy is all that is left of their pixels (reading them again would stall a frame).
+  for (std::size_t k = 0; k < shown_.size(); ++k) {
+    const Rec& r = shown_[k];
     if (!r.picture) continue;
+    if (k < base_k_ && r.picture->decoded()) {
+      r.picture->seen_frame = frame_;
+      r.picture->all_copied = false;
+      continue;
+    }
     Copy& c = copies_[Key{r.id, r.q}];
     c.frame = frame_;
     if (r.picture->seen_frame != frame_) {
       r.picture->seen_frame = frame_;
       r.picture->all_copied = true;
     }
-    if (!c.image) r.picture->all_copied = false;
+    // A coloured copy is made again from the picture when the colour changes.
+    if (!c.image || c.rgb != 0x00FFFFFFu) r.picture->all_copied = false;
   }
   // A big picture whose every use on screen is drawn from a kept copy needs its own
   // pixels only when one of them moves; they are read again then.
@@ -377,13 +401,24 @@ Compositor::Copy* Compositor::copy_for(const Rec& rec, pixman_image_t* src) {
   auto it = copies_.find(Key{rec.id, rec.q});
   if (it == copies_.end()) return nullptr;
   Copy& c = it->second;
-  if (c.image) return &c;
+  const std::uint32_t rgb = rec.color & 0x00FFFFFFu;
+  if (c.image && c.rgb == rgb) return &c;
+  if (c.image) {
+    // Coloured anew: made again in the new colour.
+    copy_bytes_ -= c.bytes();
+    pixman_image_unref(c.image);
+    c.image = nullptr;
+  }
+  // Items drawn into the kept layer are drawn there once.
+  if (building_base_) return nullptr;
   // Entries left from the last frame are the items that stayed.
   if (copy_bytes_ >= kCopyBudget) return nullptr;
   pixman_box32_t box = intersect(rec.box, area_);
   if (empty(box)) return nullptr;
   c.image = resample(rec, src, box, true);
   if (!c.image) return nullptr;
+  if (rgb != 0x00FFFFFFu) multiply(c.image, rgb);
+  c.rgb = rgb;
   c.box = box;
   pixman_region32_clear(&c.cover);
   coverage(c.image, box.x1, box.y1, &c.cover);
@@ -473,14 +508,7 @@ pixman_image_t* Compositor::tinted_source(const Rec& rec, pixman_image_t* src) {
   pixman_image_t* out = pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, nullptr, 0);
   if (!out) return nullptr;
   pixman_image_composite32(PIXMAN_OP_SRC, src, nullptr, out, 0, 0, 0, 0, 0, 0, w, h);
-  pixman_color_t white{0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
-  pixman_color_t tint = premultiplied(rgb | 0xFF000000u);
-  pixman_image_t* one = pixman_image_create_solid_fill(&white);
-  pixman_image_t* by = pixman_image_create_solid_fill(&tint);
-  pixman_image_set_component_alpha(by, 1);
-  pixman_image_composite32(PIXMAN_OP_IN_REVERSE, one, by, out, 0, 0, 0, 0, 0, 0, w, h);
-  pixman_image_unref(by);
-  pixman_image_unref(one);
+  multiply(out, rgb);
   tinted_ = {out, rec.id, rgb, src};
   return out;
 }
@@ -496,9 +524,10 @@ void Compositor::draw_item(const Rec& rec, const pixman_box32_t& clip) {
     pixman_image_unref(solid);
     return;
   }
-  // A kept copy needs nothing of the picture itself.
-  if (auto it = copies_.find(Key{rec.id, rec.q}); it != copies_.end() && it->second.image) {
-    composite_tinted(it->second.image, it->second.box.x1, it->second.box.y1, clip, rec.color);
+  // A kept copy in the item's colour needs nothing of the picture itself, and only fades.
+  const std::uint32_t rgb = rec.color & 0x00FFFFFFu;
+  if (auto it = copies_.find(Key{rec.id, rec.q}); it != copies_.end() && it->second.image && it->second.rgb == rgb) {
+    composite_tinted(it->second.image, it->second.box.x1, it->second.box.y1, clip, rec.color | 0x00FFFFFFu);
     return;
   }
   int shrink = 1;
@@ -509,13 +538,13 @@ void Compositor::draw_item(const Rec& rec, const pixman_box32_t& clip) {
   Mapping m(rec.q, pixman_image_get_width(src), pixman_image_get_height(src));
   if (!m.ok) return;
   bool rec_color_white = false;
-  if (m.one_to_one() && axis_aligned(rec.q)) {
+  if (m.one_to_one() && axis_aligned(rec.q) && rgb == 0x00FFFFFFu) {
     // Texel (0, 0) sits at target pixel (-c, -f).
     composite_tinted(src, static_cast<int>(std::lround(-m.c)), static_cast<int>(std::lround(-m.f)), clip, rec.color);
     return;
   }
   if (Copy* copy = copy_for(rec, src)) {
-    composite_tinted(copy->image, copy->box.x1, copy->box.y1, clip, rec.color);
+    composite_tinted(copy->image, copy->box.x1, copy->box.y1, clip, rec.color | 0x00FFFFFFu);
     return;
   }
   if (axis_aligned(rec.q) && (rec.color & 0x00FFFFFFu) != 0x00FFFFFFu)

@@ -50,10 +50,11 @@ class Compositor {
   struct KeyHash {
     std::size_t operator()(const Key& k) const;
   };
-  // An item resampled to target pixels, untinted, kept while it stays in place.
+  // An item resampled to target pixels in its colour (not its alpha), kept while it stays in place.
   struct Copy {
     pixman_image_t* image = nullptr;
     pixman_box32_t box{};
+    std::uint32_t rgb = 0x00FFFFFFu;  // the colour it was multiplied by
     // Where it shows anything (coarsely): all that a change of its colour alone touches.
     pixman_region32_t cover;
     Copy() { pixman_region32_init(&cover); }
@@ -97,6 +98,7 @@ class Compositor {
   std::size_t base_k_ = 0;       // items in it; 0: none kept
   std::size_t last_lowest_ = 0;  // the lowest item changed in the last frame
   int steady_ = 0;               // frames in a row it stayed so
+  bool building_base_ = false;
   std::uint64_t frame_ = 0;
   std::vector<std::uint32_t> scratch_[2];
   // The last picture coloured for a moving item.

@@ -38,50 +38,102 @@ pixman_image_t* shrunk(pixman_image_t* img, int shrink) {
   return out;
 }
 
+bool fast_format(Uint32 f) { return f == SDL_PIXELFORMAT_ARGB8888 || f == SDL_PIXELFORMAT_ABGR8888; }
+
+// One row of straight pixels to premultiplied 0xAARRGGBB; red in the low byte of the
+// input with `RedLow` (0xAABBGGRR). c * a / 255 as SDL does it, exactly for any c * a up
+// to 255 * 255, and without branches, so that the compiler does several pixels at once.
+template <bool RedLow>
+void premultiply_row(const std::uint32_t* in, std::uint32_t* out, int n) {
+  auto pm = [](std::uint32_t ca) { return (ca * 0x8081u) >> 23; };
+  for (int x = 0; x < n; ++x) {
+    const std::uint32_t p = in[x], a = p >> 24;
+    const std::uint32_t r = RedLow ? p & 0xFF : (p >> 16) & 0xFF, b = RedLow ? (p >> 16) & 0xFF : p & 0xFF;
+    out[x] = a << 24 | pm(r * a) << 16 | pm(((p >> 8) & 0xFF) * a) << 8 | pm(b * a);
+  }
+}
+
+// Straight 0xAARRGGBB or 0xAABBGGRR pixels to premultiplied 0xAARRGGBB, pixel by pixel
+// (`out` may be the surface's own pixels); false for other formats.
+bool premultiply_fast(SDL_Surface* s, std::uint32_t* out, int stride) {
+  const Uint32 f = s->format->format;
+  if (!fast_format(f)) return false;
+  for (int y = 0; y < s->h; ++y) {
+    const auto* in = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(s->pixels) +
+                                                            static_cast<std::size_t>(y) * s->pitch);
+    std::uint32_t* row = out + static_cast<std::size_t>(y) * (stride / 4);
+    if (f == SDL_PIXELFORMAT_ABGR8888)
+      premultiply_row<true>(in, row, s->w);
+    else
+      premultiply_row<false>(in, row, s->w);
+  }
+  return true;
+}
+
+void free_surface(pixman_image_t*, void* surface) { SDL_FreeSurface(static_cast<SDL_Surface*>(surface)); }
+
 // An SDL surface's pixels as a premultiplied pixman image, `shrink` times smaller;
-// null with the reason in `error`. Safe on any thread.
-pixman_image_t* to_image(SDL_Surface* s, int shrink, std::string& error) {
+// null with the reason in `error`. Safe on any thread. With `take`, a surface of 8-bit
+// channels with alpha is converted in its own pixels and handed to the image (the caller no longer frees
+// it): a big picture then never exists twice.
+pixman_image_t* to_image(SDL_Surface* s, int shrink, std::string& error, bool take = false) {
   SDL_Surface* conv = nullptr;
   // Pixels with a palette convert through a surface; the rest straight into the picture.
   if (SDL_ISPIXELFORMAT_INDEXED(s->format->format)) {
     conv = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
     if (!conv) {
       error = "cannot convert picture: " + std::string(SDL_GetError());
+      if (take) SDL_FreeSurface(s);
       return nullptr;
     }
+    if (take) SDL_FreeSurface(s);
     s = conv;
+    take = true;
   }
-  const int stride = s->w * 4;
-  auto* bits = static_cast<std::uint32_t*>(std::malloc(static_cast<std::size_t>(stride) * s->h));
+  const bool in_place = take && fast_format(s->format->format) && s->pitch % 4 == 0 && !SDL_MUSTLOCK(s);
+  const int stride = in_place ? s->pitch : s->w * 4;
+  auto* bits = in_place ? static_cast<std::uint32_t*>(s->pixels)
+                        : static_cast<std::uint32_t*>(std::malloc(static_cast<std::size_t>(stride) * s->h));
   bool ok = bits != nullptr && SDL_LockSurface(s) == 0;
   if (ok) {
-    // SDL premultiplies 0xAARRGGBB pixels only.
-    ok = SDL_ConvertPixels(s->w, s->h, s->format->format, s->pixels, s->pitch, SDL_PIXELFORMAT_ARGB8888, bits,
-                           stride) == 0 &&
-         SDL_PremultiplyAlpha(s->w, s->h, SDL_PIXELFORMAT_ARGB8888, bits, stride, SDL_PIXELFORMAT_ARGB8888, bits,
-                              stride) == 0;
+    // SDL premultiplies 0xAARRGGBB pixels only, through a generic per-pixel path; the
+    // formats pictures are read in take one pass of our own, which may write over its
+    // input (SDL's conversions may not).
+    ok = premultiply_fast(s, bits, stride) ||
+         (SDL_ConvertPixels(s->w, s->h, s->format->format, s->pixels, s->pitch, SDL_PIXELFORMAT_ARGB8888, bits,
+                            stride) == 0 &&
+          SDL_PremultiplyAlpha(s->w, s->h, SDL_PIXELFORMAT_ARGB8888, bits, stride, SDL_PIXELFORMAT_ARGB8888, bits,
+                               stride) == 0);
     SDL_UnlockSurface(s);
   }
   pixman_image_t* img = nullptr;
   if (ok) {
     // Opaque pictures take pixman's faster paths for pixels without alpha.
     bool opaque = true;
-    const std::size_t n = static_cast<std::size_t>(s->w) * s->h;
-    for (std::size_t i = 0; i < n && opaque; ++i) opaque = (bits[i] >> 24) == 0xFF;
+    for (int y = 0; y < s->h && opaque; ++y) {
+      const std::uint32_t* row = bits + static_cast<std::size_t>(y) * (stride / 4);
+      for (int x = 0; x < s->w && opaque; ++x) opaque = (row[x] >> 24) == 0xFF;
+    }
     img = pixman_image_create_bits(opaque ? PIXMAN_x8r8g8b8 : PIXMAN_a8r8g8b8, s->w, s->h, bits, stride);
   }
   if (img) {
-    pixman_image_set_destroy_function(img, free_bits, bits);
+    if (in_place)
+      pixman_image_set_destroy_function(img, free_surface, s);
+    else
+      pixman_image_set_destroy_function(img, free_bits, bits);
     if (shrink > 1)
       if (pixman_image_t* small = shrunk(img, shrink)) {
         pixman_image_unref(img);
         img = small;
       }
   } else {
-    std::free(bits);
+    if (in_place)
+      SDL_FreeSurface(s);
+    else
+      std::free(bits);
     error = "cannot convert picture: " + std::string(SDL_GetError());
   }
-  if (conv) SDL_FreeSurface(conv);
+  if (take && !in_place) SDL_FreeSurface(s);
   return img;
 }
 
@@ -90,8 +142,7 @@ template <class Out>
 void read_into(const SurfaceSource& source, int shrink, Out& out) {
   std::string error;
   SDL_Surface* s = source(error);
-  pixman_image_t* img = s ? to_image(s, shrink, error) : nullptr;
-  if (s) SDL_FreeSurface(s);
+  pixman_image_t* img = s ? to_image(s, shrink, error, true) : nullptr;
   std::lock_guard lock(out.mutex);
   out.image = img;
   out.shrink = img ? shrink : 1;

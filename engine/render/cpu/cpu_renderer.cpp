@@ -1,6 +1,7 @@
 #include "engine/render/cpu/cpu_renderer.h"
 
 #include <SDL.h>
+#include <malloc.h>
 
 #include <string>
 #include <vector>
@@ -19,6 +20,10 @@ std::unique_ptr<CpuRenderer> CpuRenderer::open(SDL_Window* window) {
     return nullptr;
   }
   log::info("drawing with the CPU renderer");
+  // Picture and copy buffers come and go in hundreds of kilobytes; glibc would raise its
+  // threshold after the first is freed and keep later ones in the heap, where the
+  // memory stays with the process. Fixed, they always go back to the system.
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
   return std::unique_ptr<CpuRenderer>(new CpuRenderer(window));
 }
 
