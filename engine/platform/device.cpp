@@ -69,7 +69,7 @@ bool Device::open_url(std::string_view url) {
     return false;
   }
   log::trace("open url " + u);
-  opened_.push_back(u);
+  opened_.push(u);
   if (!backend_.open_url(u)) {
     log::warning("could not open address " + u);
     return false;

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/recent_list.h"
+
 namespace engine {
 
 class Backend;
@@ -22,7 +24,8 @@ class Device {
 
   // Opens a store or web address; only the schemes the game uses are let through.
   bool open_url(std::string_view url);
-  const std::vector<std::string>& opened_urls() const { return opened_; }
+  // The most recent addresses, oldest first.
+  const std::vector<std::string>& opened_urls() const { return opened_.items(); }
 
   void quit();
 
@@ -36,7 +39,7 @@ class Device {
   std::string language_;
   std::string package_id_ = "com.vorlinde.memory";
   std::function<void()> quit_;
-  std::vector<std::string> opened_;
+  RecentList<std::string> opened_{256};
 };
 
 // Reduces a locale such as "de_DE.UTF-8" or "pt-BR" to "de" / "pt"; empty when unusable.
