@@ -35,7 +35,8 @@ const char* usage() {
          "  --quit-after SECONDS   end after this much game time\n"
          "  --script FILE          timed input: at T tap X Y | at T click PX PY | at T back | at T screenshot FILE.png\n"
          "  --scene NAME|INDEX     start at that scene\n"
-         "  --trace                log scene loads, clips played and addresses opened\n";
+         "  --trace                log scene loads, clips played and addresses opened\n"
+         "  --monkey               random touches, drags and back keys (with --seed to repeat a run)\n";
 }
 
 std::filesystem::path default_data_dir() {
@@ -70,6 +71,8 @@ ParseResult parse_command_line(const std::vector<std::string>& args) {
       o.fixed_step = true;
     } else if (a == "--trace") {
       o.trace = true;
+    } else if (a == "--monkey") {
+      o.monkey = true;
     } else if (a == "--data-dir") {
       if (!value(v)) return r;
       o.data_dir = v;

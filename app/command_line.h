@@ -22,6 +22,8 @@ struct Options {
   std::filesystem::path script;
   std::string scene;
   bool trace = false;
+  // Random play for soaks (app/monkey.h).
+  bool monkey = false;
 };
 
 struct ParseResult {
