@@ -6,6 +6,7 @@
 #include <cstring>
 #include <system_error>
 #include <thread>
+#include <unordered_set>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -505,6 +506,7 @@ const std::vector<IRect>& Compositor::draw(const Target& t, const DrawList& list
     r.box = bounds(item.quad);
     next_.push_back(r);
   }
+  drop_cached_not_in(next_);
   changes_.clear();
   std::uint32_t clear = pack(list.clear_color) | 0xFF000000u;
   if (t.w != tw_ || t.h != th_ || clear != clear_ || view.x0 != view_.x0 || view.x1 != view_.x1 ||
@@ -612,6 +614,23 @@ const std::vector<IRect>& Compositor::draw(const Target& t, const DrawList& list
     }
   }
   return dirty_;
+}
+
+void Compositor::drop_cached_not_in(const std::vector<Rec>& items) {
+  // Before anything new is decoded: after a scene load the old scene's resampled copies would
+  // otherwise stay until the end of the frame, on top of the new scene's pictures.
+  std::unordered_set<Key, KeyHash> wanted;
+  wanted.reserve(items.size());
+  for (const Rec& r : items)
+    if (r.texture) wanted.insert(Key{r.tex, r.q});
+  for (auto it = cache_.begin(); it != cache_.end();) {
+    if (!wanted.count(it->first)) {
+      cache_bytes_ -= it->second.img.px.size() * sizeof(std::uint32_t);
+      it = cache_.erase(it);
+    } else {
+      ++it;
+    }
+  }
 }
 
 const std::vector<IRect>* Compositor::cover_of(const Rec& rec) const {

@@ -88,6 +88,8 @@ class Compositor {
   const std::vector<IRect>& draw(const Target& target, const DrawList& list, IRect view, bool full);
   // The pixels drawn in changed rectangles by the last draw (for figures).
   long long last_area() const { return last_area_; }
+  // Bytes of resampled copies kept for redrawing.
+  std::size_t cached_bytes() const { return cache_bytes_; }
 
  private:
   struct Rec {
@@ -122,6 +124,7 @@ class Compositor {
   void draw_region(const Target& t, const IRect& r, std::uint32_t clear, std::size_t k);
   void draw_item(const Target& t, const Rec& rec, const IRect& clip, Cached* cache);
   Cached* cache_for(const Rec& rec);
+  void drop_cached_not_in(const std::vector<Rec>& items);
   // Where an item drawn from a resampled copy shows anything, for a change of colour only.
   const std::vector<IRect>* cover_of(const Rec& rec) const;
 
