@@ -44,7 +44,8 @@ const char* usage() {
          "  --offline              make no web requests (each fails at once; no adverts start)\n"
          "  --ads MODE             builtin (house adverts), fail (every advert load fails) or off\n"
          "  --config FILE          read settings (key = value lines) over the shipped ones\n"
-         "  --set KEY=VALUE        one setting, e.g. --set net.region_service=http://127.0.0.1:8000/\n";
+         "  --set KEY=VALUE        one setting, e.g. --set net.region_service=http://127.0.0.1:8000/\n"
+         "  --monkey               random touches, drags and back keys (with --seed to repeat a run)\n";
 }
 
 std::string shown(std::string_view text, std::size_t limit) {
@@ -115,6 +116,8 @@ ParseResult parse_command_line(const std::vector<std::string>& args) {
       if (!value(v)) return r;
       if (v.find('=') == std::string::npos || v.front() == '=') return r.error = "--set needs KEY=VALUE, not " + v, r;
       o.settings.push_back(v);
+    } else if (a == "--monkey") {
+      o.monkey = true;
     } else if (a == "--data-dir") {
       if (!value(v)) return r;
       o.data_dir = v;

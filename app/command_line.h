@@ -28,6 +28,8 @@ struct Options {
   std::string ads;  // builtin, fail or off; empty: the settings decide
   std::vector<std::filesystem::path> config_files;
   std::vector<std::string> settings;  // key=value
+  // Random play for soaks (app/monkey.h).
+  bool monkey = false;
 };
 
 struct ParseResult {

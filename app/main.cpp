@@ -6,11 +6,13 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <random>
 #include <sstream>
 #include <string_view>
 
 #include "app/command_line.h"
 #include "app/game_settings.h"
+#include "app/monkey.h"
 #include "app/scene_list.h"
 #include "app/script.h"
 #include "engine/backend/headless/headless_backend.h"
@@ -134,6 +136,13 @@ int main(int argc, char** argv) {
 
   ScriptPlayer player(std::move(steps));
   player.attach(game);
+  std::unique_ptr<Monkey> monkey;
+  if (opt.monkey) {
+    std::uint64_t seed = opt.seed ? *opt.seed : std::random_device{}();
+    engine::log::info("monkey: seed " + std::to_string(seed));
+    monkey = std::make_unique<Monkey>(seed);
+    monkey->attach(game);
+  }
   if (opt.quit_after) {
     double limit = *opt.quit_after;
     game.on_frame_presented([&game, limit] {
@@ -143,5 +152,8 @@ int main(int argc, char** argv) {
   } else if (opt.headless) {
     engine::log::warning("headless run without --quit-after: it runs until it is stopped");
   }
-  return game.run();
+  int status = game.run();
+  // What is still alive at the end, so a soak can tell growth from a steady state.
+  if (monkey) monkey->report(game);
+  return status;
 }

@@ -2,19 +2,23 @@
 
 using namespace engine;
 
+void C_PuzzleElement::scale_to(bool type) {
+  stop_routine(scaling_);
+  scaling_ = start_routine(c_Scele(type), "c_Scele");
+}
+
 void C_PuzzleElement::f_Select() {
-  start_routine(c_Scele(true), "c_Scele");
+  scale_to(true);
   if (auto* sr = object().get<SpriteRenderer>()) sr->order_in_layer = 3;
 }
 
 void C_PuzzleElement::f_UnSelect() {
-  start_routine(c_Scele(false), "c_Scele");
+  scale_to(false);
   if (auto* sr = object().get<SpriteRenderer>()) sr->order_in_layer = 2;
 }
 
 Routine C_PuzzleElement::c_Scele(bool type) {
   const Vec3 target = type ? Vec3{0, 0, 0} : Vec3{1, 1, 1};
-  // A second routine may pull the same tile the other way; each ends only on its own target.
   while (distance(transform().local_scale, target) != 0.0f) {
     transform().local_scale = move_towards(transform().local_scale, target, delta_time() * 10.0f);
     co_await next_frame();

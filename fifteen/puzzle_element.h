@@ -32,8 +32,13 @@ class C_PuzzleElement : public engine::Component {
   void f_psSetCenter(engine::Vec3 center);
 
  private:
+  // Starts a scale routine in place of the one running: a shrink and a grow started in the
+  // same frame would otherwise pull against each other for ever.
+  void scale_to(bool type);
+
   bool m_SetInTrue = false;
   bool isBlock_ = false;
+  engine::RoutineHandle scaling_;
 };
 
 // Flies `tile` to `position` (a tenth of the way per sixtieth of a second, snapping within 0.1),

@@ -87,7 +87,7 @@ bool Device::open_url(std::string_view url) {
     return false;
   }
   log::trace("open url " + u);
-  opened_.push_back(u);
+  opened_.push(u);
   // A desktop has no store app: its web page opens in the browser instead.
   std::string host = u;
   if (!on_phone()) host = store_web_address(u);

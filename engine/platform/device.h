@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/recent_list.h"
+
 namespace engine {
 
 class Backend;
@@ -25,7 +27,8 @@ class Device {
   // Opens a store or web address; only the schemes the game uses are let through. The address
   // asked for is kept in opened_urls(); a desktop hands the host the store's web page.
   bool open_url(std::string_view url);
-  const std::vector<std::string>& opened_urls() const { return opened_; }
+  // The most recent addresses, oldest first.
+  const std::vector<std::string>& opened_urls() const { return opened_.items(); }
 
   void quit();
 
@@ -39,7 +42,7 @@ class Device {
   std::string language_;
   std::string package_id_ = "com.vorlinde.memory";
   std::function<void()> quit_;
-  std::vector<std::string> opened_;
+  RecentList<std::string> opened_{256};
 };
 
 // Reduces a locale such as "de_DE.UTF-8" or "pt-BR" to "de" / "pt"; empty when unusable.

@@ -69,11 +69,11 @@ ClipPtr HeadlessBackend::load_clip(const std::filesystem::path& file) {
 
 void HeadlessBackend::play_clip(const AudioClip& clip, float volume) {
   double now = Game::exists() ? Game::get().time().now() : 0;
-  played_.push_back({clip.name, clip.label, volume, now, clip.length});
+  played_.push({clip.name, clip.label, volume, now, clip.length});
 }
 
 bool HeadlessBackend::open_url(const std::string& url) {
-  urls_.push_back(url);
+  urls_.push(url);
   if (on_open_url_) on_open_url_(url);
   return !url_fails_;
 }

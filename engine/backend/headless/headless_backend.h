@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/backend/backend.h"
+#include "engine/core/recent_list.h"
 
 namespace engine {
 
@@ -46,9 +47,12 @@ class HeadlessBackend : public Backend {
 
   // What the last presented frame drew, back to front.
   const DrawList& last_frame() const { return last_; }
-  const std::vector<PlayedClip>& played() const { return played_; }
+  // The most recent clips and addresses, oldest first; a long run forgets the oldest.
+  static constexpr std::size_t kRecordKept = 1024;
+  const std::vector<PlayedClip>& played() const { return played_.items(); }
+  std::size_t clips_played_total() const { return played_.total(); }
   void clear_played() { played_.clear(); }
-  const std::vector<std::string>& opened_urls() const { return urls_; }
+  const std::vector<std::string>& opened_urls() const { return urls_.items(); }
   // Makes opening addresses fail, as on a device without a store.
   void set_open_url_fails(bool fails) { url_fails_ = fails; }
   // Runs as an address is handed over, to see what the game had done by then.
@@ -61,8 +65,8 @@ class HeadlessBackend : public Backend {
  private:
   int width_, height_;
   DrawList last_;
-  std::vector<PlayedClip> played_;
-  std::vector<std::string> urls_;
+  RecentList<PlayedClip> played_{kRecordKept};
+  RecentList<std::string> urls_{kRecordKept};
   bool url_fails_ = false;
   std::function<void(const std::string&)> on_open_url_;
   bool screen_sleep_ = true;
