@@ -26,13 +26,19 @@ int stored_int(const char* key, int absent) {
 
 AdSize BannerSizeFor(BannerAdType type) {
   switch (type) {
-    case BannerAdType::Universal_SmartBanner: return {0, 0, true};
-    case BannerAdType::Universal_Banner_320x50: return {320, 50};
-    case BannerAdType::Tablets_IAB_MRect_300x250: return {300, 250};
-    case BannerAdType::Tablets_IAB_Banner_468x60: return {468, 60};
-    case BannerAdType::Tablets_IAB_LeaderBoard_728x90: return {728, 90};
+    case BannerAdType::Universal_SmartBanner:
+      return {0, 0, true};
+    case BannerAdType::Universal_Banner_320x50:
+      return {320, 50};
+    case BannerAdType::Tablets_IAB_MRect_300x250:
+      return {300, 250};
+    case BannerAdType::Tablets_IAB_Banner_468x60:
+      return {468, 60};
+    case BannerAdType::Tablets_IAB_LeaderBoard_728x90:
+      return {728, 90};
     // The skyscraper has always asked for the standard banner.
-    case BannerAdType::Tablets_IAB_SkyScraper_160x600: return {320, 50};
+    case BannerAdType::Tablets_IAB_SkyScraper_160x600:
+      return {320, 50};
   }
   return {320, 50};
 }
@@ -250,8 +256,7 @@ void GoogleAdManager::AddRewarded() {
     log::info("HandleRewardedAdFailedToShow event received with message: " + m);
   };
   r.earned_reward = [](double amount, const std::string& type) {
-    log::info("HandleRewardedAdRewarded event received for " + std::to_string(static_cast<int>(amount)) + " " +
-              type);
+    log::info("HandleRewardedAdRewarded event received for " + std::to_string(static_cast<int>(amount)) + " " + type);
   };
   r.events.closed = [] { log::info("HandleRewardedAdClosed event received"); };
 }

@@ -26,11 +26,13 @@ std::unique_ptr<AdSdk> make_ad_sdk(Game& game, const Config& c) {
 }
 
 AdPosition ad_position_from(const std::string& name) {
-  static const std::pair<const char*, AdPosition> table[] = {
-      {"top", AdPosition::Top},           {"bottom", AdPosition::Bottom},
-      {"top-left", AdPosition::TopLeft},  {"top-right", AdPosition::TopRight},
-      {"bottom-left", AdPosition::BottomLeft}, {"bottom-right", AdPosition::BottomRight},
-      {"center", AdPosition::Center}};
+  static const std::pair<const char*, AdPosition> table[] = {{"top", AdPosition::Top},
+                                                             {"bottom", AdPosition::Bottom},
+                                                             {"top-left", AdPosition::TopLeft},
+                                                             {"top-right", AdPosition::TopRight},
+                                                             {"bottom-left", AdPosition::BottomLeft},
+                                                             {"bottom-right", AdPosition::BottomRight},
+                                                             {"center", AdPosition::Center}};
   for (auto& [n, p] : table)
     if (name == n) return p;
   if (!name.empty()) log::error("banner position \"" + name + "\" is unknown; using bottom");

@@ -49,7 +49,9 @@ void GDPRManager::ShowGDPRWindow(std::function<void()> finishCallback) {
   view->StartFade(1);
 }
 
-void GDPRManager::ShowGDPRWindow() { ShowGDPRWindow([] { GoogleAdManager::ResetGoogleAds(); }); }
+void GDPRManager::ShowGDPRWindow() {
+  ShowGDPRWindow([] { GoogleAdManager::ResetGoogleAds(); });
+}
 
 void GDPRManager::OnYesClick() { GoogleAdManager::SetGDORState(true); }
 

@@ -30,8 +30,7 @@ Button& link(SceneObject& parent, std::string name, std::string label, Vec2 pos,
   return b;
 }
 
-SceneObject& answer_panel(SceneObject& card, UIGDPRView& view, std::string name, std::string title,
-                          std::string line) {
+SceneObject& answer_panel(SceneObject& card, UIGDPRView& view, std::string name, std::string title, std::string line) {
   SceneObject& p = kit::ui_object(card, name, {0.5f, 0.5f}, {0, 0}, {720, 920});
   kit::text(p, name + " Title", std::move(title), {0.5f, 0.5f}, {0, 230}, {640, 100}, 60).bold = true;
   body_text(p, name + " Text", std::move(line), {0, 40}, {620, 260}, 42);
@@ -59,8 +58,8 @@ SceneObject& BuildGDPRWindow(SceneObject* parent) {
   dim.get<RectTransform>()->stretch();
   dim.add<Image>().color = {0.02f, 0.04f, 0.1f, 0.88f};
 
-  Image& card = kit::image(root, "GDPR Card", "sprites/rounded_rect.png", {0.5f, 0.5f}, {0, 0}, {720, 920},
-                           kit::kNavyLight);
+  Image& card =
+      kit::image(root, "GDPR Card", "sprites/rounded_rect.png", {0.5f, 0.5f}, {0, 0}, {720, 920}, kit::kNavyLight);
   SceneObject& c = card.object();
   kit::image(c, "GDPR Accent", "sprites/rounded_rect.png", {0.5f, 1}, {0, -14}, {240, 12}, kit::kCyan);
 
@@ -72,19 +71,19 @@ SceneObject& BuildGDPRWindow(SceneObject* parent) {
             {0, 170}, {640, 250});
   kit::button(main, "GDPR Yes", "Yes, suit them to me", {0.5f, 0.5f}, {0, -30}, {620, 110},
               [&view] { view.OnOkPress(); });
-  kit::button(main, "GDPR No", "No, thank you", {0.5f, 0.5f}, {0, -165}, {620, 110}, [&view] { view.OnNoPress(); },
-              kit::kWhite);
+  kit::button(
+      main, "GDPR No", "No, thank you", {0.5f, 0.5f}, {0, -165}, {620, 110}, [&view] { view.OnNoPress(); },
+      kit::kWhite);
   link(main, "GDPR Policy", "How adverts use your data", {0, -290}, [&view] { view.LeanAdMobPolicy(); });
   link(main, "GDPR All Policy", "Our advertising partners", {0, -365}, [&view] { view.LeanAllPolicy(); });
 
   view.mainPanel = &main;
-  view.okPanel = &answer_panel(c, view, "GDPR Yes Panel", "Thank you",
-                               "You will see adverts chosen for you.");
-  view.noPanel = &answer_panel(c, view, "GDPR No Panel", "Thank you",
-                               "You will see adverts that are not based on your data.");
+  view.okPanel = &answer_panel(c, view, "GDPR Yes Panel", "Thank you", "You will see adverts chosen for you.");
+  view.noPanel =
+      &answer_panel(c, view, "GDPR No Panel", "Thank you", "You will see adverts that are not based on your data.");
 
-  Button& close = kit::button(c, "GDPR Close", "X", {1, 1}, {-50, -50}, {76, 76}, [&view] { view.CloseGDPRView(); },
-                              kit::kWhite);
+  Button& close = kit::button(
+      c, "GDPR Close", "X", {1, 1}, {-50, -50}, {76, 76}, [&view] { view.CloseGDPRView(); }, kit::kWhite);
   (void)close;
   return root;
 }

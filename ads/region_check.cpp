@@ -38,8 +38,7 @@ std::string RegionRequestUrl(const std::string& serviceBase) {
 
 GDPRCountryChecker::GDPRCountryChecker(std::string serviceBase) : serviceBase_(std::move(serviceBase)) {}
 
-Routine GDPRCountryChecker::CreateRequescForCountry(std::function<void(bool)> resultCallback,
-                                                    std::string testCountry) {
+Routine GDPRCountryChecker::CreateRequescForCountry(std::function<void(bool)> resultCallback, std::string testCountry) {
   gDPR_Countries = GDPR_Countries();
   if (!testCountry.empty()) gDPR_Countries.AddTestCountry(testCountry);
   // Dropped with this routine: an owner that goes away gets no answer.

@@ -23,8 +23,8 @@ class GDPR_Countries {
 
 // The service's JSON answer; each field comes from the key of the same name.
 struct DeviceRegionData {
-  std::string ip, country_code, country_name, region_code, region_name, city, zip_code, time_zone, latitude,
-      longitude, metro_code;
+  std::string ip, country_code, country_name, region_code, region_name, city, zip_code, time_zone, latitude, longitude,
+      metro_code;
 
   const std::string& Ip() const { return ip; }
   const std::string& Country_code() const { return country_code; }

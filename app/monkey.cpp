@@ -60,8 +60,9 @@ void Monkey::report(Game& game) {
   MonkeySample s{game.time().now(), game.scene_name(), count_live(game.scene()), peak_memory_kib()};
   samples_.push_back(s);
   char line[200];
-  std::snprintf(line, sizeof line, "monkey: %.0f s in scene %s: objects %zu, components %zu, routines %zu, peak memory %ld KiB",
-                s.time, s.scene.c_str(), s.live.objects, s.live.components, s.live.routines, s.peak_kib);
+  std::snprintf(line, sizeof line,
+                "monkey: %.0f s in scene %s: objects %zu, components %zu, routines %zu, peak memory %ld KiB", s.time,
+                s.scene.c_str(), s.live.objects, s.live.components, s.live.routines, s.peak_kib);
   log::info(line);
 }
 

@@ -55,7 +55,8 @@ ScriptParse parse_script(const std::string& text) {
     }
     r.steps.push_back(step);
   }
-  std::stable_sort(r.steps.begin(), r.steps.end(), [](const ScriptStep& a, const ScriptStep& b) { return a.at < b.at; });
+  std::stable_sort(r.steps.begin(), r.steps.end(),
+                   [](const ScriptStep& a, const ScriptStep& b) { return a.at < b.at; });
   return r;
 }
 

@@ -13,7 +13,7 @@ class Game;
 struct ScriptStep {
   enum class Kind { Tap, Click, Back, Screenshot } kind;
   double at = 0;
-  engine::Vec2 point;       // world units for taps, window pixels for clicks
+  engine::Vec2 point;  // world units for taps, window pixels for clicks
   std::filesystem::path file;
 };
 

@@ -66,9 +66,7 @@ Grid number_grid(const GridDef& d) {
   return g;
 }
 
-int cell_distance(int a, int b, int inner) {
-  return std::abs(a / inner - b / inner) + std::abs(a % inner - b % inner);
-}
+int cell_distance(int a, int b, int inner) { return std::abs(a / inner - b / inner) + std::abs(a % inner - b % inner); }
 
 int permutation_sign(const Arrangement& cell_of_tile) {
   std::vector<bool> seen(cell_of_tile.size(), false);

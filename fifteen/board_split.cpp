@@ -65,13 +65,12 @@ void C_Split::shuffle(std::vector<SpriteRenderer*>& sprite, const std::vector<Ve
   random::ClockRandom rng;
   // A single cycle alone leaves about half the boards impossible to finish; draw again until
   // the empty slot stands where the permutation's parity lets it reach home.
-  fifteen::Arrangement cell = fifteen::solvable_single_cycle(
-      static_cast<int>(sprite.size()), inner, [&](int e) {
-        if (log_draws) log::info("RANDOM");
-        int r = rng.next(0, e);
-        if (log_draws) log::info(std::to_string(r));
-        return r;
-      });
+  fifteen::Arrangement cell = fifteen::solvable_single_cycle(static_cast<int>(sprite.size()), inner, [&](int e) {
+    if (log_draws) log::info("RANDOM");
+    int r = rng.next(0, e);
+    if (log_draws) log::info(std::to_string(r));
+    return r;
+  });
   for (std::size_t k = 0; k < sprite.size(); ++k)
     sprite[k]->transform().set_position(pos.at(static_cast<std::size_t>(cell[k])));
 }
@@ -79,15 +78,19 @@ void C_Split::shuffle(std::vector<SpriteRenderer*>& sprite, const std::vector<Ve
 void C_Split::slice(const TexturePtr& texture, int n, int m, std::vector<SpriteRenderer*>& sprite,
                     std::vector<Vec3>& pos, std::vector<Vec3>& pos2, bool randomize) {
   Assets::scripts::All::SplitTexture cutter;
-  std::vector<SceneObject*> parts =
-      cutter.Texture2DSplit(texture, {static_cast<float>(n), static_cast<float>(m)});
+  std::vector<SceneObject*> parts = cutter.Texture2DSplit(texture, {static_cast<float>(n), static_cast<float>(m)});
   for (std::size_t k = 0; k < parts.size(); ++k) sprite.at(k) = parts[k]->get<SpriteRenderer>();
 
   log::info("delta = " + number_text(Delta()));
   XCorection(XCorection() - Delta() * 0.5f);
   Vec2 size = collider_size(*sprite.at(0));
-  fifteen::GridDef def{.outer = n, .inner = m, .w = size.x, .h = size.y, .delta = Delta(),
-                       .x_correction = XCorection(), .y_correction = YCorection()};
+  fifteen::GridDef def{.outer = n,
+                       .inner = m,
+                       .w = size.x,
+                       .h = size.y,
+                       .delta = Delta(),
+                       .x_correction = XCorection(),
+                       .y_correction = YCorection()};
   place(sprite, fifteen::picture_grid(def), pos, pos2);
   if (randomize) shuffle(sprite, pos, m, true);
 }
@@ -120,8 +123,13 @@ bool C_Split::sliceNumber(std::vector<SpriteRenderer*>& sprite, std::vector<Vec3
 
   XCorection(XCorection() - Delta() * 0.5f);
   Vec2 size = collider_size(*sprite.at(0));
-  fifteen::GridDef def{.outer = n, .inner = m, .w = size.x, .h = size.y, .delta = Delta(),
-                       .x_correction = XCorection(), .y_correction = YCorection()};
+  fifteen::GridDef def{.outer = n,
+                       .inner = m,
+                       .w = size.x,
+                       .h = size.y,
+                       .delta = Delta(),
+                       .x_correction = XCorection(),
+                       .y_correction = YCorection()};
   place(sprite, fifteen::number_grid(def), pos, pos2);
   if (randomize) shuffle(sprite, pos, m, false);
   return true;

@@ -118,7 +118,8 @@ void build_fifteen_number_scene() {
   Button& start = kit::button(ui, "Start", "START", {0.5f, 0}, {0, 330}, {380, 120}, nullptr);
   SceneObject* start_object = &start.object();
   start.add_listener([&game, start_object] { game.f_Start(start_object); });
-  kit::button(ui, "Back", "BACK", {0.5f, 0}, {0, 150}, {300, 100}, [&game] { game.Back(); }, kit::kWhite);
+  kit::button(
+      ui, "Back", "BACK", {0.5f, 0}, {0, 150}, {300, 100}, [&game] { game.Back(); }, kit::kWhite);
 
   game.winText = &win;
   game.winTextTimeCount = &this_time;

@@ -34,8 +34,8 @@ std::vector<SceneObject*> SplitTexture::Texture2DSplit(const TexturePtr& texture
   SceneObject& whole = create_object("WholePicture");
   whole.transform.local_position = {0, 0, 1};
   SpriteRenderer& whole_sr = whole.add<SpriteRenderer>();
-  whole_sr.sprite = make_sprite(texture, {0, 0, static_cast<float>(tw), static_cast<float>(th)}, {0.5f, 0.5f}, 100,
-                                texture->name);
+  whole_sr.sprite =
+      make_sprite(texture, {0, 0, static_cast<float>(tw), static_cast<float>(th)}, {0.5f, 0.5f}, 100, texture->name);
 
   Backend& backend = Game::get().backend();
   int W = backend.screen_width(), H = backend.screen_height();

@@ -1,12 +1,12 @@
 #include "pair/button_control.h"
 
 #include "ads/ad_manager.h"
-#include "shell/scenes.h"
 #include "pair/init_game.h"
 #include "pair/pair_control.h"
 #include "pair/pair_rules.h"
 #include "pair/pair_ui.h"
 #include "shell/effects.h"
+#include "shell/scenes.h"
 #include "shell/sound.h"
 
 using namespace engine;

@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include "ads/analytics_manager.h"
-#include "shell/scenes.h"
 #include "pair/game_item.h"
 #include "pair/init_game.h"
 #include "pair/pair_ui.h"
 #include "shell/effects.h"
+#include "shell/scenes.h"
 #include "shell/score_manager.h"
 #include "shell/sound.h"
 

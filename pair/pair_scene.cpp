@@ -65,9 +65,17 @@ SceneObject& make_sparkle(SceneObject* parent) {
   SceneObject& o = create_object("Pair Sparkle", parent);
   ParticleSystem& ps = o.add<ParticleSystem>();
   ps.sprite = assets::sprite("sprites/circle.png", 256);
-  ps.settings = {.duration = 0.7f, .rate = 0, .burst = 26, .lifetime = 0.7f, .speed_min = 1.2f, .speed_max = 3.2f,
-                 .size_start = 0.22f, .size_end = 0, .color_start = kit::kCyan,
-                 .color_end = kit::kWhite.with_alpha(0), .gravity = {0, -2.5f}};
+  ps.settings = {.duration = 0.7f,
+                 .rate = 0,
+                 .burst = 26,
+                 .lifetime = 0.7f,
+                 .speed_min = 1.2f,
+                 .speed_max = 3.2f,
+                 .size_start = 0.22f,
+                 .size_end = 0,
+                 .color_start = kit::kCyan,
+                 .color_end = kit::kWhite.with_alpha(0),
+                 .gravity = {0, -2.5f}};
   ps.sorting_layer = 10;
   o.add<ParticleLifwTime>();
   return o;
@@ -165,10 +173,10 @@ void build_size_and_speed_panel(SceneObject& ui, C_GameControl1& control, C_Butt
 
   // The board size: a slider over the five sizes, its label beside it.
   caption(p, "Size Caption", "Board", {-290, 165}, {160, 60}, 40);
-  Image& track = kit::image(p, "Size Slider", "sprites/rounded_rect.png", {0.5f, 0.5f}, {10, 165}, {380, 44},
-                            kit::kNavyLight);
-  Image& fill = kit::image(track.object(), "Size Fill", "sprites/rounded_rect.png", {0.5f, 0.5f}, {0, 0}, {380, 44},
-                           kit::kCyan);
+  Image& track =
+      kit::image(p, "Size Slider", "sprites/rounded_rect.png", {0.5f, 0.5f}, {10, 165}, {380, 44}, kit::kNavyLight);
+  Image& fill =
+      kit::image(track.object(), "Size Fill", "sprites/rounded_rect.png", {0.5f, 0.5f}, {0, 0}, {380, 44}, kit::kCyan);
   fill.raycast_target = false;
   Slider& slider = track.object().add<Slider>();
   slider.min_value = 0;
@@ -177,8 +185,8 @@ void build_size_and_speed_panel(SceneObject& ui, C_GameControl1& control, C_Butt
   slider.fill = &fill;
   C_ButtonControll* b = &buttons;
   slider.add_listener([b](float v) { b->f_SetTypeOfGame(v); });
-  Image& knob = kit::image(track.object(), "Size Knob", "sprites/circle.png", {0.5f, 0.5f}, {0, 0}, {64, 64},
-                           kit::kWhite);
+  Image& knob =
+      kit::image(track.object(), "Size Knob", "sprites/circle.png", {0.5f, 0.5f}, {0, 0}, {64, 64}, kit::kWhite);
   knob.raycast_target = false;
   SliderKnob& k = knob.object().add<SliderKnob>();
   k.slider = &slider;
@@ -192,8 +200,8 @@ void build_size_and_speed_panel(SceneObject& ui, C_GameControl1& control, C_Butt
     std::string speed = pair::float_text(kSpeeds[i]);
     std::string label = "x";
     label += speed;
-    speed_buttons[i] = &kit::button(p, "Speed " + speed, label, {0.5f, 0.5f},
-                                    {-90 + 150 * static_cast<float>(i), 70}, {130, 76}, nullptr);
+    speed_buttons[i] = &kit::button(p, "Speed " + speed, label, {0.5f, 0.5f}, {-90 + 150 * static_cast<float>(i), 70},
+                                    {130, 76}, nullptr);
   }
   light_speed(speed_buttons, 0);
   for (std::size_t i = 0; i < kSpeeds.size(); ++i) {
@@ -223,8 +231,8 @@ void build_size_and_speed_panel(SceneObject& ui, C_GameControl1& control, C_Butt
 void build_round_panel(SceneObject& ui, C_GameControl1& control, C_UI& hud) {
   SceneObject& p = panel(ui, "Game Panel", {0.5f, 1}, {0, -190}, {640, 130});
   control.m_GameUI = &p;
-  Image& bar_back = kit::image(p, "Time Bar Back", "sprites/rounded_rect.png", {0.5f, 0.5f}, {0, 35}, {600, 40},
-                               kit::kNavyLight);
+  Image& bar_back =
+      kit::image(p, "Time Bar Back", "sprites/rounded_rect.png", {0.5f, 0.5f}, {0, 35}, {600, 40}, kit::kNavyLight);
   bar_back.raycast_target = false;
   Image& bar = kit::image(bar_back.object(), "Time Bar", "sprites/rounded_rect.png", {0.5f, 0.5f}, {0, 0}, {592, 32},
                           kit::kCyan);

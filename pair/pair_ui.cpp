@@ -89,7 +89,8 @@ void C_UI::f_CalculateReward() {
 }
 
 void C_UI::f_ShowReward() {
-  if (Points && C_GameControl1::Instanse) Points->text = "You Points : " + pair::float_text(C_GameControl1::Instanse->allPoints);
+  if (Points && C_GameControl1::Instanse)
+    Points->text = "You Points : " + pair::float_text(C_GameControl1::Instanse->allPoints);
 }
 
 void C_UI::start_ending(Text* Obg) {

@@ -12,7 +12,7 @@ class Popup : public engine::Component {
   std::string GoogleUrl;
   std::string AppleUrl;
 
-  static constexpr float kSlideStep = 50;   // UI units per frame
+  static constexpr float kSlideStep = 50;    // UI units per frame
   static constexpr float kScaleStep = 0.3f;  // per frame
 
   void Init(float topY, Lang lang);

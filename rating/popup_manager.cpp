@@ -16,9 +16,9 @@ void PopupManager::start() {
 }
 
 Lang PopupManager::GetSystemLanguage() {
-  static const std::pair<const char*, Lang> table[] = {{"Russian", Lang::Rus},  {"English", Lang::En},
-                                                       {"Spanish", Lang::Spa},  {"Italian", Lang::Ital},
-                                                       {"German", Lang::Ger},   {"Chinese", Lang::Chi}};
+  static const std::pair<const char*, Lang> table[] = {{"Russian", Lang::Rus}, {"English", Lang::En},
+                                                       {"Spanish", Lang::Spa}, {"Italian", Lang::Ital},
+                                                       {"German", Lang::Ger},  {"Chinese", Lang::Chi}};
   std::string name = Game::get().device().language_name();
   for (auto& [language, lang] : table)
     if (name == language) return lang;

@@ -34,10 +34,10 @@ void CB_RateUs::f_Init() { f_Init(f_GetLang()); }
 
 Enums::Local CB_RateUs::f_GetLang() {
   static const std::pair<const char*, Enums::Local> table[] = {
-      {"French", Enums::Local::FRA},     {"German", Enums::Local::GER},     {"Polish", Enums::Local::POL},
-      {"Portuguese", Enums::Local::PORT}, {"Russian", Enums::Local::RUS},    {"Ukrainian", Enums::Local::RUS},
-      {"Belarusian", Enums::Local::RUS}, {"Spanish", Enums::Local::ISP},    {"Italian", Enums::Local::ITAL},
-      {"Greek", Enums::Local::GRES},     {"Chinese", Enums::Local::CHI},    {"Czech", Enums::Local::CHE},
+      {"French", Enums::Local::FRA},      {"German", Enums::Local::GER},  {"Polish", Enums::Local::POL},
+      {"Portuguese", Enums::Local::PORT}, {"Russian", Enums::Local::RUS}, {"Ukrainian", Enums::Local::RUS},
+      {"Belarusian", Enums::Local::RUS},  {"Spanish", Enums::Local::ISP}, {"Italian", Enums::Local::ITAL},
+      {"Greek", Enums::Local::GRES},      {"Chinese", Enums::Local::CHI}, {"Czech", Enums::Local::CHE},
       {"Dutch", Enums::Local::DAU}};
   std::string name = Game::get().device().language_name();
   for (auto& [language, local] : table)

@@ -89,9 +89,8 @@ void build_rate_us_window() {
       top_sprite("Rate Us Rule", "sprites/rounded_rect.png", {0, 2.4f, -0.05f}, 256, &window, kit::kCyan, kOrder + 1);
   rule.object().transform.local_scale = {kSize - 0.5f, 0.05f, 1};
   // Dims the world behind, and takes the touches that miss the window's buttons.
-  SpriteRenderer& shade =
-      top_sprite("Rate Us Shade", "sprites/rounded_rect.png", {0, 0, 0.5f}, 256 / 9.0f, &window,
-                 {0.01f, 0.02f, 0.08f, 0.62f}, kOrder - 2);
+  SpriteRenderer& shade = top_sprite("Rate Us Shade", "sprites/rounded_rect.png", {0, 0, 0.5f}, 256 / 9.0f, &window,
+                                     {0.01f, 0.02f, 0.08f, 0.62f}, kOrder - 2);
   shade.object().transform.local_scale = {1, 15 / 9.0f, 1};
   shade.object().add<BoxCollider>().set_size({9, 9, 0.2f});
 
@@ -116,16 +115,16 @@ void build_rate_us_window() {
   // Greyed and untouchable until a star is chosen.
   SceneObject& ok = window_button("Rate Us Rate", "Rate_Ok", "\u2714", 1.6f, window, {1, 1, 1, 0.35f}, kit::kNavy);
   ok.get<BoxCollider>()->set_enabled(false);
-  SceneObject& exit = window_button("Rate Us Exit", "Rate_Exit", "\u2715", -1.6f, window, {0.45f, 0.5f, 0.85f, 1},
-                                    kit::kWhite);
+  SceneObject& exit =
+      window_button("Rate Us Exit", "Rate_Exit", "\u2715", -1.6f, window, {0.45f, 0.5f, 0.85f, 1}, kit::kWhite);
   rate.buttonRate = &ok;
   rate.ml_buttonList = {ok.get<BoxCollider>(), exit.get<BoxCollider>()};
 
   rate.AppPackageName = Game::get().device().package_id();
   rate.ShowCount = 5;
   for (const RateUsLines& l : rate_us_lines())
-    rate.ml_Ratelang.push_back(CB_RateUsLang{.me_Local = l.local, .RateVoise = nullptr, .RateUsText0 = l.line0,
-                                             .RateUsText1 = l.line1});
+    rate.ml_Ratelang.push_back(
+        CB_RateUsLang{.me_Local = l.local, .RateVoise = nullptr, .RateUsText0 = l.line0, .RateUsText1 = l.line1});
   rate.f_Init();
 }
 
@@ -154,8 +153,8 @@ void build_rate_popup(PanelGroup& menu_ui) {
 
   kit::button(box, "Rate Popup Rate", "\u2605\u2605\u2605\u2605\u2605", {0.5f, 0.5f}, {110, -110}, {360, 110},
               [&popup] { popup.Rate(); });
-  kit::button(box, "Rate Popup Close", "\u2715", {0.5f, 0.5f}, {-230, -110}, {150, 110}, [&popup] { popup.HidePopup(); },
-              {0.45f, 0.55f, 0.8f, 1});
+  kit::button(box, "Rate Popup Close", "\u2715", {0.5f, 0.5f}, {-230, -110}, {150, 110},
+              [&popup] { popup.HidePopup(); }, {0.45f, 0.55f, 0.8f, 1});
 
   // Created before the starter, so that its first frame comes first.
   PopupManager& manager = create_object("PopupManager").add<PopupManager>();

@@ -43,12 +43,23 @@ void MainMenu_new::Button5_click() { choose(0, "Para"); }
 void MainMenu_new::LoadLevel(int index) {
   GoogleAdManager::ShowInterStitialByStep();
   switch (index) {
-    case 0: Button5_click(); break;
-    case 1: Button1_click(); break;
-    case 2: Button3_click(); break;
-    case 3: Button2_click(); break;
-    case 4: Button4_click(); break;
-    default: break;
+    case 0:
+      Button5_click();
+      break;
+    case 1:
+      Button1_click();
+      break;
+    case 2:
+      Button3_click();
+      break;
+    case 3:
+      Button2_click();
+      break;
+    case 4:
+      Button4_click();
+      break;
+    default:
+      break;
   }
 }
 

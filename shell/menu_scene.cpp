@@ -6,9 +6,9 @@
 #include "rating/rating_scene.h"
 #include "shell/base_view.h"
 #include "shell/border.h"
-#include "shell/effects.h"
 #include "shell/button_scale.h"
 #include "shell/button_type.h"
+#include "shell/effects.h"
 #include "shell/layers.h"
 #include "shell/leaderboard.h"
 #include "shell/main_menu.h"
@@ -138,15 +138,16 @@ void build_menu_scene() {
     ctl.ml_Menu[10] = &o.transform;
   }
   // 9: stars over the top of the picture; 7: the title among them.
-  ctl.ml_Menu[9] = &world_sprite("Stars", "sprites/menu/stars.png", {0, 4.7f, 0}, 100, 1, nullptr, {1, 1, 1, 0})
-                        .object().transform;
+  ctl.ml_Menu[9] =
+      &world_sprite("Stars", "sprites/menu/stars.png", {0, 4.7f, 0}, 100, 1, nullptr, {1, 1, 1, 0}).object().transform;
   ctl.ml_Menu[7] = &world_sprite("Title", "sprites/menu/title.png", {0, 5.5f, 0}, 700 / 3.5f, 8, nullptr, {1, 1, 1, 0})
-                        .object().transform;
+                        .object()
+                        .transform;
 
   // 8: the glow behind the wheel, growing from nothing.
   {
-    SpriteRenderer& g = world_sprite("Glow", "sprites/menu/glow.png", {0, 0, 0.5f}, 512 / 7.2f, 1, nullptr,
-                                     {0.35f, 0.85f, 1, 0.55f});
+    SpriteRenderer& g =
+        world_sprite("Glow", "sprites/menu/glow.png", {0, 0, 0.5f}, 512 / 7.2f, 1, nullptr, {0.35f, 0.85f, 1, 0.55f});
     g.object().transform.local_scale = {0, 0, 1};
     ctl.ml_Menu[8] = &g.object().transform;
   }
@@ -256,8 +257,16 @@ void build_menu_scene() {
   burst.transform.local_position = {0, 0, -0.5f};
   ParticleSystem& ps = burst.add<ParticleSystem>();
   ps.sprite = assets::sprite("sprites/circle.png", 256 / 0.5f);
-  ps.settings = {.duration = 0.7f, .rate = 0, .burst = 48, .lifetime = 0.8f, .speed_min = 2.5f, .speed_max = 4.5f,
-                 .size_start = 0.22f, .size_end = 0, .color_start = kit::kCyan, .color_end = kit::kWhite.with_alpha(0)};
+  ps.settings = {.duration = 0.7f,
+                 .rate = 0,
+                 .burst = 48,
+                 .lifetime = 0.8f,
+                 .speed_min = 2.5f,
+                 .speed_max = 4.5f,
+                 .size_start = 0.22f,
+                 .size_end = 0,
+                 .color_start = kit::kCyan,
+                 .color_end = kit::kWhite.with_alpha(0)};
   ps.sorting_layer = sorting_layer_id("Text");
   burst.add<ParticleLifwTime>();
   burst.set_active(false);

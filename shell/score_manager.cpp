@@ -38,7 +38,8 @@ Routine ScoreManager::showScorePanel(int _score) {
   while (!approximately(scoreTextTransform->anchored_position.y, vector2Up.y)) {
     alpha += delta_time() * 5.0f;
     scoreText->color = Color{1, 1, 1, alpha};
-    scoreTextTransform->anchored_position = move_towards(scoreTextTransform->anchored_position, vector2Up, delta_time() * 50.0f);
+    scoreTextTransform->anchored_position =
+        move_towards(scoreTextTransform->anchored_position, vector2Up, delta_time() * 50.0f);
     co_await next_frame();
   }
   // The fade reads the unclamped alpha back from the label.

@@ -25,12 +25,18 @@ ClipPtr labelled(const std::string& path, std::string label) {
 
 const char* C_Sound::name_of(GameName value) {
   switch (value) {
-    case GameName::fifthStart: return "fifthStart";
-    case GameName::fifthEnd: return "fifthEnd";
-    case GameName::memories: return "memories";
-    case GameName::numbers: return "numbers";
-    case GameName::circls: return "circls";
-    case GameName::para: return "para";
+    case GameName::fifthStart:
+      return "fifthStart";
+    case GameName::fifthEnd:
+      return "fifthEnd";
+    case GameName::memories:
+      return "memories";
+    case GameName::numbers:
+      return "numbers";
+    case GameName::circls:
+      return "circls";
+    case GameName::para:
+      return "para";
   }
   return "";
 }
@@ -39,9 +45,12 @@ void C_Sound::load_default_clips() {
   ml_Effects.clear();
   ml_Frace.clear();
   ml_Name.clear();
-  for (int i = 0; i < kEffects; ++i) ml_Effects.push_back(labelled(numbered("effects", "effect", i), "effects " + std::to_string(i)));
-  for (int i = 0; i < kPhrases; ++i) ml_Frace.push_back(labelled(numbered("phrases", "phrase", i), "phrases " + std::to_string(i)));
-  for (int i = 0; i < kNames; ++i) ml_Name.push_back(labelled(numbered("names", "name", i), "names " + std::to_string(i)));
+  for (int i = 0; i < kEffects; ++i)
+    ml_Effects.push_back(labelled(numbered("effects", "effect", i), "effects " + std::to_string(i)));
+  for (int i = 0; i < kPhrases; ++i)
+    ml_Frace.push_back(labelled(numbered("phrases", "phrase", i), "phrases " + std::to_string(i)));
+  for (int i = 0; i < kNames; ++i)
+    ml_Name.push_back(labelled(numbered("names", "name", i), "names " + std::to_string(i)));
   Name = labelled("sounds/name.wav", "name");
 }
 

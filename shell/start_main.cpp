@@ -80,9 +80,14 @@ void C_StartMain::f_ButtonsClick(C_Enums::ButtonType _bType) {
       isLeaderBoardPanelActive = !isLeaderBoardPanelActive;
       f_ShowLeaderPanel(isLeaderBoardPanelActive);
       break;
-    case C_Enums::ButtonType::site: Game::get().device().open_url(kStoreSearch); break;
-    case C_Enums::ButtonType::rate: Game::get().device().open_url(kStoreRate); break;
-    default: break;
+    case C_Enums::ButtonType::site:
+      Game::get().device().open_url(kStoreSearch);
+      break;
+    case C_Enums::ButtonType::rate:
+      Game::get().device().open_url(kStoreRate);
+      break;
+    default:
+      break;
   }
 }
 

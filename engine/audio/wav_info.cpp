@@ -45,7 +45,8 @@ std::optional<WavInfo> read_wav_info(const std::filesystem::path& file, std::str
       info.bits = u16(fmt + 14);
       if (info.channels == 0 || info.sample_rate <= 0 || byte_rate == 0)
         return fail(problem, "a format of " + std::to_string(info.channels) + " channels at " +
-                                 std::to_string(info.sample_rate) + " Hz, " + std::to_string(byte_rate) + " bytes a second");
+                                 std::to_string(info.sample_rate) + " Hz, " + std::to_string(byte_rate) +
+                                 " bytes a second");
     } else if (!std::memcmp(chunk, "data", 4)) {
       if (byte_rate == 0) return fail(problem, "samples before their format");
       info.seconds = static_cast<float>(static_cast<double>(size) / byte_rate);

@@ -44,7 +44,9 @@ class Backend {
   // The system's preferred language as a two-letter code, or empty.
   virtual std::string system_language() = 0;
   // A point in window pixels (origin top-left) as game screen pixels (origin bottom-left).
-  virtual Vec2 window_to_screen(Vec2 window) const { return {window.x, static_cast<float>(screen_height()) - window.y}; }
+  virtual Vec2 window_to_screen(Vec2 window) const {
+    return {window.x, static_cast<float>(screen_height()) - window.y};
+  }
 };
 
 }  // namespace engine

@@ -116,8 +116,8 @@ void Component::stop_all_routines() {
 }
 
 std::size_t Component::running_routines() const {
-  return static_cast<std::size_t>(
-      std::count_if(routines_.begin(), routines_.end(), [](const Slot& s) { return !s.cancelled && !s.routine.done(); }));
+  return static_cast<std::size_t>(std::count_if(routines_.begin(), routines_.end(),
+                                                [](const Slot& s) { return !s.cancelled && !s.routine.done(); }));
 }
 
 namespace {

@@ -50,7 +50,8 @@ class Component {
   template <class T>
   void invoke(void (T::*method)(), float delay, std::string name, Clock clock = Clock::Game) {
     T* self = static_cast<T*>(this);
-    invoke(std::move(name), delay, [self, method] { (self->*method)(); }, clock);
+    invoke(
+        std::move(name), delay, [self, method] { (self->*method)(); }, clock);
   }
   void cancel_invoke(std::string_view name);
   bool is_invoking(std::string_view name) const;

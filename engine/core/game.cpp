@@ -25,8 +25,8 @@ Game::Game(Backend& backend, SceneList scenes, GameConfig config)
   // Log lines keep real time: they stay in order while the game clock is paused.
   log::set_clock(time_.real_clock());
   time_.set_fixed_step(config_.fixed_step);
-  settings_ = std::make_unique<Settings>(config_.data_dir.empty() ? std::filesystem::path()
-                                                                  : config_.data_dir / "settings.db");
+  settings_ =
+      std::make_unique<Settings>(config_.data_dir.empty() ? std::filesystem::path() : config_.data_dir / "settings.db");
   device_ = std::make_unique<Device>(backend_, config_.language, [this] { quit(0); });
   physics_ = std::make_unique<PhysicsWorld>();
   ui_input_ = std::make_unique<UiInput>();

@@ -9,7 +9,9 @@ namespace {
 constexpr double kSlack = 1e-6;
 }  // namespace
 
-Deadline Scheduler::after(double seconds, Clock clock) const { return {clock, time_.now(clock) + seconds, time_.frame()}; }
+Deadline Scheduler::after(double seconds, Clock clock) const {
+  return {clock, time_.now(clock) + seconds, time_.frame()};
+}
 
 Deadline Scheduler::next_frame() const {
   return {Clock::Real, -std::numeric_limits<double>::infinity(), time_.frame()};

@@ -46,13 +46,9 @@ Affine Transform::local_matrix() const {
   return m;
 }
 
-Affine Transform::world_matrix() const {
-  return parent_ ? parent_->world_matrix() * local_matrix() : local_matrix();
-}
+Affine Transform::world_matrix() const { return parent_ ? parent_->world_matrix() * local_matrix() : local_matrix(); }
 
-Vec3 Transform::position() const {
-  return parent_ ? parent_->world_matrix().apply(local_position) : local_position;
-}
+Vec3 Transform::position() const { return parent_ ? parent_->world_matrix().apply(local_position) : local_position; }
 
 void Transform::set_position(Vec3 world) {
   local_position = parent_ ? parent_->world_matrix().inverse().apply(world) : world;

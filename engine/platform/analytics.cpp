@@ -25,7 +25,9 @@ FileAnalyticsSink::~FileAnalyticsSink() {
 
 void FileAnalyticsSink::custom_event(const std::string& name, const EventData& data) {
   nlohmann::json line;
-  line["time"] = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+  line["time"] =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+          .count();
   if (Game::exists()) line["clock"] = Game::get().time().now();
   line["name"] = name;
   line["data"] = nlohmann::json::object();

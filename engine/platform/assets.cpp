@@ -125,8 +125,7 @@ std::vector<SpritePtr> load_all_sprites(std::string_view folder, float pixels_pe
     return out;
   }
   std::sort(files.begin(), files.end());
-  for (auto& f : files)
-    out.push_back(sprite("Resources/" + std::string(folder) + "/" + f, pixels_per_unit));
+  for (auto& f : files) out.push_back(sprite("Resources/" + std::string(folder) + "/" + f, pixels_per_unit));
   return out;
 }
 

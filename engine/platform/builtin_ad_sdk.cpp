@@ -15,13 +15,20 @@ namespace engine {
 
 const char* ad_position_name(AdPosition p) {
   switch (p) {
-    case AdPosition::Top: return "top";
-    case AdPosition::Bottom: return "bottom";
-    case AdPosition::TopLeft: return "top-left";
-    case AdPosition::TopRight: return "top-right";
-    case AdPosition::BottomLeft: return "bottom-left";
-    case AdPosition::BottomRight: return "bottom-right";
-    case AdPosition::Center: return "center";
+    case AdPosition::Top:
+      return "top";
+    case AdPosition::Bottom:
+      return "bottom";
+    case AdPosition::TopLeft:
+      return "top-left";
+    case AdPosition::TopRight:
+      return "top-right";
+    case AdPosition::BottomLeft:
+      return "bottom-left";
+    case AdPosition::BottomRight:
+      return "bottom-right";
+    case AdPosition::Center:
+      return "center";
   }
   return "?";
 }
@@ -210,9 +217,10 @@ void BuiltInAdSdk::load(Ad& ad, const AdRequest& request) {
   requests_.push_back({kind_name(ad.kind), ad.unit_id, request, ad.size, ad.position});
   std::string line = std::string("ad request ") + kind_name(ad.kind) + " unit=" + ad.unit_id;
   if (ad.kind == Kind::Banner)
-    line += " size=" + (ad.size.smart ? std::string("smart") : std::to_string(ad.size.width) + "x" +
-                                                                   std::to_string(ad.size.height)) +
-            " position=" + ad_position_name(ad.position);
+    line +=
+        " size=" +
+        (ad.size.smart ? std::string("smart") : std::to_string(ad.size.width) + "x" + std::to_string(ad.size.height)) +
+        " position=" + ad_position_name(ad.position);
   log::trace(line + describe(request));
   if (def_.mode == BuiltInAdMode::Off) return;
   ad.loaded = false;
@@ -360,13 +368,27 @@ void BuiltInAdSdk::build_banner(Ad& ad) {
                             : Vec2{ad.size.width * kUnitsPerPoint, ad.size.height * kUnitsPerPoint};
   Vec2 anchor{0.5f, 0};
   switch (ad.position) {
-    case AdPosition::Top: anchor = {0.5f, 1}; break;
-    case AdPosition::Bottom: anchor = {0.5f, 0}; break;
-    case AdPosition::TopLeft: anchor = {0, 1}; break;
-    case AdPosition::TopRight: anchor = {1, 1}; break;
-    case AdPosition::BottomLeft: anchor = {0, 0}; break;
-    case AdPosition::BottomRight: anchor = {1, 0}; break;
-    case AdPosition::Center: anchor = {0.5f, 0.5f}; break;
+    case AdPosition::Top:
+      anchor = {0.5f, 1};
+      break;
+    case AdPosition::Bottom:
+      anchor = {0.5f, 0};
+      break;
+    case AdPosition::TopLeft:
+      anchor = {0, 1};
+      break;
+    case AdPosition::TopRight:
+      anchor = {1, 1};
+      break;
+    case AdPosition::BottomLeft:
+      anchor = {0, 0};
+      break;
+    case AdPosition::BottomRight:
+      anchor = {1, 0};
+      break;
+    case AdPosition::Center:
+      anchor = {0.5f, 0.5f};
+      break;
   }
   SceneObject& root = game_.create_object("Advert Banner");
   root.dont_destroy_on_load();
@@ -380,7 +402,8 @@ void BuiltInAdSdk::build_banner(Ad& ad) {
   bg.color = def_.panel;
   float h = size.y;
   float w = size.x;
-  label(strip, "Advert Banner Mark", "Advert", {0, 0.5f}, {h * 0.75f, 0}, {h * 1.3f, h * 0.5f}, h * 0.28f, def_.mark, true);
+  label(strip, "Advert Banner Mark", "Advert", {0, 0.5f}, {h * 0.75f, 0}, {h * 1.3f, h * 0.5f}, h * 0.28f, def_.mark,
+        true);
   label(strip, "Advert Banner Title", ad.advert->title, {0.5f, 0.5f}, {h * 0.6f, 0}, {w - h * 2.2f, h * 0.8f}, h * 0.4f,
         def_.accent, true);
   ad.overlay = &root;

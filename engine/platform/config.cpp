@@ -81,9 +81,7 @@ double Config::number(std::string_view key, double fallback) const {
   return d;
 }
 
-int Config::integer(std::string_view key, int fallback) const {
-  return static_cast<int>(number(key, fallback));
-}
+int Config::integer(std::string_view key, int fallback) const { return static_cast<int>(number(key, fallback)); }
 
 bool Config::flag(std::string_view key, bool fallback) const {
   auto it = values_.find(key);

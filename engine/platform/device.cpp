@@ -56,10 +56,10 @@ Device::Device(Backend& backend, std::string language, std::function<void()> qui
 
 std::string Device::language_name() const {
   static const std::pair<const char*, const char*> names[] = {
-      {"en", "English"}, {"de", "German"},   {"fr", "French"},  {"es", "Spanish"}, {"it", "Italian"},
-      {"pt", "Portuguese"}, {"ru", "Russian"}, {"uk", "Ukrainian"}, {"pl", "Polish"}, {"nl", "Dutch"},
-      {"tr", "Turkish"}, {"ja", "Japanese"}, {"ko", "Korean"},  {"zh", "Chinese"}, {"ar", "Arabic"},
-      {"el", "Greek"},   {"cs", "Czech"},    {"be", "Belarusian"}};
+      {"en", "English"},    {"de", "German"},   {"fr", "French"},    {"es", "Spanish"}, {"it", "Italian"},
+      {"pt", "Portuguese"}, {"ru", "Russian"},  {"uk", "Ukrainian"}, {"pl", "Polish"},  {"nl", "Dutch"},
+      {"tr", "Turkish"},    {"ja", "Japanese"}, {"ko", "Korean"},    {"zh", "Chinese"}, {"ar", "Arabic"},
+      {"el", "Greek"},      {"cs", "Czech"},    {"be", "Belarusian"}};
   for (auto& [code, name] : names)
     if (language_ == code) return name;
   return "Unknown";

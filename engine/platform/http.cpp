@@ -195,9 +195,9 @@ struct Http::Worker {
   std::thread thread;
   std::mutex mutex;
   bool stopping = false;
-  std::vector<std::shared_ptr<HttpJob>> incoming;   // guarded by mutex
-  std::vector<std::shared_ptr<HttpJob>> finished;   // guarded by mutex
-  std::vector<std::shared_ptr<HttpJob>> active;     // worker thread only
+  std::vector<std::shared_ptr<HttpJob>> incoming;  // guarded by mutex
+  std::vector<std::shared_ptr<HttpJob>> finished;  // guarded by mutex
+  std::vector<std::shared_ptr<HttpJob>> active;    // worker thread only
 };
 
 HttpRequest& HttpRequest::operator=(HttpRequest&& other) noexcept {

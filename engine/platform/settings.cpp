@@ -93,8 +93,8 @@ void Settings::open_file() {
   }
   fs::file_status st = fs::symlink_status(file, ec);
   if (fs::is_symlink(st) && !fs::exists(file, ec)) {
-    log::error("settings file " + file.string() + " is a link to the missing " +
-               fs::read_symlink(file, ec).string() + "; " + kMemoryOnly);
+    log::error("settings file " + file.string() + " is a link to the missing " + fs::read_symlink(file, ec).string() +
+               "; " + kMemoryOnly);
     return;
   }
   bool exists = fs::exists(file, ec);
@@ -199,9 +199,9 @@ int Settings::load(Access access, std::string& message) {
   if (access == Access::Immutable)
     rc = sqlite3_open_v2(file_uri(file_, "immutable=1").c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
   else
-    rc = sqlite3_open_v2(file_.c_str(), &db_,
-                         access == Access::ReadWrite ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READONLY,
-                         nullptr);
+    rc = sqlite3_open_v2(
+        file_.c_str(), &db_,
+        access == Access::ReadWrite ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READONLY, nullptr);
   auto failed = [&](int code) {
     message = sqlite_message(db_);
     return code;
@@ -245,14 +245,14 @@ int Settings::load(Access access, std::string& message) {
   rc = sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &q, nullptr);
   if (rc != SQLITE_OK) return failed(rc);
   rc = sqlite3_step(q);
-  std::string verdict = rc == SQLITE_ROW && sqlite3_column_text(q, 0)
-                            ? reinterpret_cast<const char*>(sqlite3_column_text(q, 0))
-                            : "";
+  std::string verdict =
+      rc == SQLITE_ROW && sqlite3_column_text(q, 0) ? reinterpret_cast<const char*>(sqlite3_column_text(q, 0)) : "";
   sqlite3_finalize(q);
   if (rc != SQLITE_ROW) return failed(rc);
   if (verdict != "ok") {
     // The first finding is enough for the log, e.g. "Page 3: btreeInitPage() returns error code 11".
-    if (verdict.rfind("***", 0) == 0 && verdict.find('\n') != std::string::npos) verdict.erase(0, verdict.find('\n') + 1);
+    if (verdict.rfind("***", 0) == 0 && verdict.find('\n') != std::string::npos)
+      verdict.erase(0, verdict.find('\n') + 1);
     message = verdict.substr(0, verdict.find('\n'));
     return SQLITE_CORRUPT;
   }

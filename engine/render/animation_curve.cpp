@@ -4,17 +4,23 @@
 
 namespace engine {
 
-AnimationCurve AnimationCurve::constant(float t0, float t1, float value) { return {{t0, value, 0, 0}, {t1, value, 0, 0}}; }
+AnimationCurve AnimationCurve::constant(float t0, float t1, float value) {
+  return {{t0, value, 0, 0}, {t1, value, 0, 0}};
+}
 
 AnimationCurve AnimationCurve::linear(float t0, float v0, float t1, float v1) {
   float slope = t1 != t0 ? (v1 - v0) / (t1 - t0) : 0;
   return {{t0, v0, slope, slope}, {t1, v1, slope, slope}};
 }
 
-AnimationCurve AnimationCurve::ease_in_out(float t0, float v0, float t1, float v1) { return {{t0, v0, 0, 0}, {t1, v1, 0, 0}}; }
+AnimationCurve AnimationCurve::ease_in_out(float t0, float v0, float t1, float v1) {
+  return {{t0, v0, 0, 0}, {t1, v1, 0, 0}};
+}
 
 void AnimationCurve::add_key(Keyframe k) {
-  keys_.insert(std::upper_bound(keys_.begin(), keys_.end(), k, [](const Keyframe& a, const Keyframe& b) { return a.time < b.time; }), k);
+  keys_.insert(std::upper_bound(keys_.begin(), keys_.end(), k,
+                                [](const Keyframe& a, const Keyframe& b) { return a.time < b.time; }),
+               k);
 }
 
 float AnimationCurve::evaluate(float t) const {

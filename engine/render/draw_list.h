@@ -21,7 +21,7 @@ struct DrawItem {
   std::array<Vertex, 4> quad{};      // top-left, top-right, bottom-right, bottom-left
   Color color;                       // clamped to 0..1
   DrawKind kind = DrawKind::Sprite;
-  std::string label;                 // sprite name or the text shown, for records and tests
+  std::string label;  // sprite name or the text shown, for records and tests
 };
 
 struct DrawList {

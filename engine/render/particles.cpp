@@ -28,7 +28,8 @@ void ParticleSystem::spawn() {
   float angle = (90.0f + random::range(-half, half)) * std::numbers::pi_v<float> / 180.0f;
   float speed = random::range(settings.speed_min, settings.speed_max);
   Vec3 origin = transform().position();
-  particles_.push_back({{origin.x, origin.y}, {std::cos(angle) * speed, std::sin(angle) * speed}, 0, settings.lifetime});
+  particles_.push_back(
+      {{origin.x, origin.y}, {std::cos(angle) * speed, std::sin(angle) * speed}, 0, settings.lifetime});
 }
 
 void ParticleSystem::update() {
@@ -52,8 +53,9 @@ void ParticleSystem::update() {
     p.vel = p.vel + settings.gravity * dt;
     p.pos = p.pos + p.vel * dt;
   }
-  particles_.erase(std::remove_if(particles_.begin(), particles_.end(), [](const Particle& p) { return p.age >= p.life; }),
-                   particles_.end());
+  particles_.erase(
+      std::remove_if(particles_.begin(), particles_.end(), [](const Particle& p) { return p.age >= p.life; }),
+      particles_.end());
 }
 
 void ParticleSystem::emit(const DrawContext& ctx, std::vector<DrawItem>& out) {
@@ -61,8 +63,9 @@ void ParticleSystem::emit(const DrawContext& ctx, std::vector<DrawItem>& out) {
   for (auto& p : particles_) {
     float t = p.life > 0 ? p.age / p.life : 1;
     float size = lerp(settings.size_start, settings.size_end, t);
-    Color c{lerp(settings.color_start.r, settings.color_end.r, t), lerp(settings.color_start.g, settings.color_end.g, t),
-            lerp(settings.color_start.b, settings.color_end.b, t), lerp(settings.color_start.a, settings.color_end.a, t)};
+    Color c{
+        lerp(settings.color_start.r, settings.color_end.r, t), lerp(settings.color_start.g, settings.color_end.g, t),
+        lerp(settings.color_start.b, settings.color_end.b, t), lerp(settings.color_start.a, settings.color_end.a, t)};
     DrawItem item;
     item.texture = tex;
     item.color = c.clamped();

@@ -7,10 +7,10 @@
 namespace engine {
 
 struct ParticleSettings {
-  float duration = 1;        // seconds the emitter runs
+  float duration = 1;  // seconds the emitter runs
   bool looping = false;
-  float rate = 20;           // particles per second while running
-  int burst = 0;             // particles emitted at once on play
+  float rate = 20;  // particles per second while running
+  int burst = 0;    // particles emitted at once on play
   float lifetime = 1;
   float speed_min = 0.5f, speed_max = 2;
   float size_start = 0.3f, size_end = 0;

@@ -17,7 +17,8 @@ ViewRect place_view(int drawable_w, int drawable_h) {
 }
 
 Vec2 window_to_view(const ViewRect& view, float dpi_scale, Vec2 window) {
-  return {window.x * dpi_scale - static_cast<float>(view.x), static_cast<float>(view.y + view.h) - window.y * dpi_scale};
+  return {window.x * dpi_scale - static_cast<float>(view.x),
+          static_cast<float>(view.y + view.h) - window.y * dpi_scale};
 }
 
 }  // namespace engine

@@ -99,7 +99,8 @@ void TextLabel::emit(const DrawContext& ctx, std::vector<DrawItem>& out) {
   if (text.empty() || color.a <= 0) return;
   float world_scale = std::fabs(transform().lossy_scale().y);
   // Render at the size the text has on screen, in steps so a scaling label is not redrawn every frame.
-  int px = std::clamp(static_cast<int>(std::lround(character_size * world_scale * ctx.pixels_per_unit / 2.0f) * 2), 6, 256);
+  int px =
+      std::clamp(static_cast<int>(std::lround(character_size * world_scale * ctx.pixels_per_unit / 2.0f) * 2), 6, 256);
   refresh_text_texture(texture_, rendered_, rendered_px_, rendered_bold_, text, px, bold);
   if (!texture_ || texture_->height <= 0) return;
   float line_px = static_cast<float>(px);

@@ -14,9 +14,9 @@ namespace engine {
 class RectTransform;
 
 struct UiContext {
-  float scale = 1;       // window pixels per UI unit
-  float screen_h = 0;    // for flipping to window coordinates
-  float alpha = 1;       // product of the panel groups above
+  float scale = 1;     // window pixels per UI unit
+  float screen_h = 0;  // for flipping to window coordinates
+  float alpha = 1;     // product of the panel groups above
 };
 
 class Graphic : public Component {
@@ -29,8 +29,8 @@ class Graphic : public Component {
   virtual void emit(const UiContext& ctx, std::vector<DrawItem>& out) = 0;
 
  protected:
-  void emit_rect(const UiContext& ctx, Rect local, const Texture* tex, Rect uv, Color c, DrawKind kind, std::string label,
-                 std::vector<DrawItem>& out) const;
+  void emit_rect(const UiContext& ctx, Rect local, const Texture* tex, Rect uv, Color c, DrawKind kind,
+                 std::string label, std::vector<DrawItem>& out) const;
 };
 
 enum class FillMethod { None, Horizontal, Vertical };

@@ -12,8 +12,8 @@ class Graphic;
 
 struct UiVisit {
   Graphic* graphic;
-  float alpha;      // product of the panel groups above
-  bool hittable;    // no panel group above blocks the pointer or refuses interaction
+  float alpha;    // product of the panel groups above
+  bool hittable;  // no panel group above blocks the pointer or refuses interaction
 };
 
 // Every active, enabled graphic of these canvases, back to front.

@@ -18,9 +18,10 @@ void Button::awake() {
 
 void Button::set_pressed(bool p) {
   pressed_ = p;
-  if (target) target->color = p ? Color{normal_color.r * pressed_color.r, normal_color.g * pressed_color.g,
-                                        normal_color.b * pressed_color.b, normal_color.a}
-                                : normal_color;
+  if (target)
+    target->color = p ? Color{normal_color.r * pressed_color.r, normal_color.g * pressed_color.g,
+                              normal_color.b * pressed_color.b, normal_color.a}
+                      : normal_color;
 }
 
 void Button::click() {

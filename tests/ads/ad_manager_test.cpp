@@ -133,8 +133,7 @@ TEST(GoogleAdManagerStartUp, FramesGoOnWhileTheCheckWaitsOnAServerThatNeverAnswe
   h.start_at("Main");
   double worst = 0;
   auto t0 = std::chrono::steady_clock::now();
-  while (log::count("InetConection False") == 0 &&
-         std::chrono::steady_clock::now() - t0 < std::chrono::seconds(5)) {
+  while (log::count("InetConection False") == 0 && std::chrono::steady_clock::now() - t0 < std::chrono::seconds(5)) {
     auto a = std::chrono::steady_clock::now();
     h.step();
     worst = std::max(worst, std::chrono::duration<double>(std::chrono::steady_clock::now() - a).count());

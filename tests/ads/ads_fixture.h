@@ -17,21 +17,19 @@ inline const std::string kCheckPage =
     "<!doctype html><html itemscope=\"\" itemtype=\"http://schema.org/WebPage\" lang=\"en\"><head></head></html>";
 
 inline std::string region_answer(const std::string& code) {
-  return R"({"ip":"127.0.0.1","country_code":")" + code + R"(","country_name":"Somewhere","city":"Town",)"
+  return R"({"ip":"127.0.0.1","country_code":")" + code +
+         R"(","country_name":"Somewhere","city":"Town",)"
          R"("latitude":52.5,"longitude":13.4,"metro_code":0})";
 }
 
 inline HarnessDef loopback_def(const LoopbackServer& s, std::vector<std::string> extra = {}) {
   HarnessDef def;
   def.offline = false;
-  def.settings = {"net.check_page=" + s.url("/check"),
-                  "net.check_marker=schema.org/WebPage",
+  def.settings = {"net.check_page=" + s.url("/check"), "net.check_marker=schema.org/WebPage",
                   "net.region_service=" + s.url("/"),
                   // Opened, never fetched: the headless backend only records them.
-                  "net.policy_page=https://127.0.0.1/policy",
-                  "net.total_policy_page=https://127.0.0.1/partners",
-                  "http.connect_timeout=1",
-                  "http.timeout=1"};
+                  "net.policy_page=https://127.0.0.1/policy", "net.total_policy_page=https://127.0.0.1/partners",
+                  "http.connect_timeout=1", "http.timeout=1"};
   for (auto& e : extra) def.settings.push_back(std::move(e));
   return def;
 }
@@ -80,9 +78,11 @@ inline bool window_open(Harness& h) { return h.find("GDPR_English") != nullptr; 
 
 // Until the start-up has started the SDK, or `seconds` of real time.
 inline bool until_sdk_started(Harness& h, double seconds = 10) {
-  return step_real_until(h, [] { return builtin_sdk().initialized(); }, seconds);
+  return step_real_until(
+      h, [] { return builtin_sdk().initialized(); }, seconds);
 }
 
 inline bool until_logged(Harness& h, const std::string& line, double seconds = 10) {
-  return step_real_until(h, [&] { return engine::log::count(line) > 0; }, seconds);
+  return step_real_until(
+      h, [&] { return engine::log::count(line) > 0; }, seconds);
 }

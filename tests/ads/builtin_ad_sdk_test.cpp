@@ -84,8 +84,8 @@ TEST(BuiltInAdSdk, EveryRequestIsTracedWithItsExtras) {
              l.text.compare(l.text.size() - tail.size(), tail.size(), tail) == 0;
     });
   };
-  EXPECT_EQ(traced(" trace ad request banner unit= size=320x50 position=bottom npa=1 tag_for_under_age_of_consent=true"),
-            1);
+  EXPECT_EQ(
+      traced(" trace ad request banner unit= size=320x50 position=bottom npa=1 tag_for_under_age_of_consent=true"), 1);
   EXPECT_EQ(traced(" trace ad request interstitial unit= npa=1 tag_for_under_age_of_consent=true"), 1);
 }
 

@@ -162,13 +162,15 @@ TEST(Http, ASelfSignedCertificateIsRefused) {
   auto dir = std::filesystem::temp_directory_path() / ("mq-tls-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   std::string key = (dir / "key.pem").string(), cert = (dir / "cert.pem").string();
-  std::string make = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 -addext "
-                     "subjectAltName=IP:127.0.0.1 -keyout " + key + " -out " + cert + " >/dev/null 2>&1";
+  std::string make =
+      "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 -addext "
+      "subjectAltName=IP:127.0.0.1 -keyout " +
+      key + " -out " + cert + " >/dev/null 2>&1";
   ASSERT_EQ(std::system(make.c_str()), 0);
   int port = LoopbackServer::closed_port();
   std::string accept = "127.0.0.1:" + std::to_string(port);
-  std::vector<std::string> argv_text = {"openssl", "s_server", "-quiet", "-accept", accept, "-cert", cert,
-                                        "-key", key, "-www"};
+  std::vector<std::string> argv_text = {"openssl", "s_server", "-quiet", "-accept", accept,
+                                        "-cert",   cert,       "-key",   key,       "-www"};
   std::vector<char*> argv;
   for (auto& a : argv_text) argv.push_back(a.data());
   argv.push_back(nullptr);

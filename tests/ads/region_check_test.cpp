@@ -55,7 +55,8 @@ TEST(GDPRCountryChecker, RegionTable) {
     std::optional<bool> got;
     RoutineHandle run = probe.start_routine(checker.CreateRequescForCountry([&](bool r) { got = r; }, c.test_country));
     auto t0 = std::chrono::steady_clock::now();
-    ASSERT_TRUE(step_real_until(h, [&] { return !run.running(); }, 5));
+    ASSERT_TRUE(step_real_until(
+        h, [&] { return !run.running(); }, 5));
     double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     EXPECT_EQ(got, c.callback);
     EXPECT_EQ(server.hits("/json/"), 1);

@@ -47,9 +47,8 @@ class DamagedAssets : public ::testing::Test {
  protected:
   void SetUp() override {
     original_ = assets::root();
-    copy_ = fs::temp_directory_path() /
-            ("mq_assets_" + std::to_string(::getpid()) + "_" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    copy_ = fs::temp_directory_path() / ("mq_assets_" + std::to_string(::getpid()) + "_" +
+                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(copy_);
     fs::copy(original_, copy_, fs::copy_options::recursive);
     assets::clear_cache();
@@ -70,9 +69,9 @@ using Locate = std::function<fs::path(const std::string&)>;
 struct Row {
   const char* what;
   std::function<void(const Locate&)> damage;
-  const char* scene;       // where the player starts
-  std::string log;         // the error the log must hold (a line's start: it carries a path)
-  int scene_after;         // the scene the player is in two seconds after touching Start
+  const char* scene;  // where the player starts
+  std::string log;    // the error the log must hold (a line's start: it carries a path)
+  int scene_after;    // the scene the player is in two seconds after touching Start
 };
 
 TEST_F(DamagedAssets, EachIsLoggedByNameAndThePlayerIsNotStuck) {
@@ -81,7 +80,9 @@ TEST_F(DamagedAssets, EachIsLoggedByNameAndThePlayerIsNotStuck) {
   const std::vector<Row> rows = {
       // The menu waits for the chosen game's spoken name before it opens the game.
       {"lying WAV header",
-       [](const Locate& f) { write_u32(f("sounds/names/name_00.wav"), data_size_at(f("sounds/names/name_00.wav")), 0xFFFFFFF0u); },
+       [](const Locate& f) {
+         write_u32(f("sounds/names/name_00.wav"), data_size_at(f("sounds/names/name_00.wav")), 0xFFFFFFF0u);
+       },
        "Main", "damaged sound " + name0 + ": its header claims 4294967280 bytes of data but the file holds only",
        scenes::kPair},
       {"garbage WAV", [](const Locate& f) { garbage(f("sounds/names/name_00.wav")); }, "Main",

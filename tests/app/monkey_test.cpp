@@ -32,7 +32,9 @@ TEST(Monkey, TouchesLandOnTheBoard) {
   monkey.attach(h.game());
   // A tile moves before a rare back key or the back button leaves the scene.
   ASSERT_TRUE(h.step_until(
-      [&] { return h.game().scene_name() != "Picture" || fifteen_test::read_board(game->a_sr, game->m_toWin) != start; },
+      [&] {
+        return h.game().scene_name() != "Picture" || fifteen_test::read_board(game->a_sr, game->m_toWin) != start;
+      },
       20));
   EXPECT_EQ(h.game().scene_name(), "Picture");
 }

@@ -17,14 +17,10 @@ struct SceneCase {
   const char* object;
 };
 constexpr SceneCase kScenes[] = {
-    {scenes::kSplash, "Splash", "Splash"},
-    {scenes::kMenu, "Main", "MainMenu"},
-    {scenes::kFifteen, "15", "FifteenNumber"},
-    {scenes::kMemory, "memories", "Task Frame"},
-    {scenes::kPair, "Para", "Speed Panel"},
-    {scenes::kCircle, "circle", "Intro"},
-    {scenes::kNumbers, "Number", "Start Text"},
-    {scenes::kPictureFifteen, "Picture", "PictureView"},
+    {scenes::kSplash, "Splash", "Splash"},      {scenes::kMenu, "Main", "MainMenu"},
+    {scenes::kFifteen, "15", "FifteenNumber"},  {scenes::kMemory, "memories", "Task Frame"},
+    {scenes::kPair, "Para", "Speed Panel"},     {scenes::kCircle, "circle", "Intro"},
+    {scenes::kNumbers, "Number", "Start Text"}, {scenes::kPictureFifteen, "Picture", "PictureView"},
 };
 
 }  // namespace

@@ -57,9 +57,8 @@ class CircleScene {
   }
   // Clips without a list label, by their file name.
   int played_named(const std::string& name) const {
-    return static_cast<int>(std::count_if(h.played().begin(), h.played().end(), [&](const engine::PlayedClip& c) {
-      return c.name == name;
-    }));
+    return static_cast<int>(std::count_if(h.played().begin(), h.played().end(),
+                                          [&](const engine::PlayedClip& c) { return c.name == name; }));
   }
   int ad_steps() const { return GoogleAdManager::instance->currentStep; }
 

@@ -9,7 +9,8 @@ namespace {
 // Notes the frame each kind of wait ends in, in a journal that outlives it.
 class Waiter : public Component {
  public:
-  std::shared_ptr<std::map<std::string, std::uint64_t>> ended = std::make_shared<std::map<std::string, std::uint64_t>>();
+  std::shared_ptr<std::map<std::string, std::uint64_t>> ended =
+      std::make_shared<std::map<std::string, std::uint64_t>>();
   std::vector<float> deltas, real_deltas;
 
   void update() override {
@@ -74,7 +75,8 @@ TEST_F(ClockTest, PausedGameTimeHoldsWhileRealTimeGoesOn) {
   auto journal = waiter->ended;
   auto& ended = *journal;
   wait_all_kinds(0.5f);
-  waiter->invoke("real call", 0.5f, [w = waiter] { w->note("real call"); }, Clock::Real);
+  waiter->invoke(
+      "real call", 0.5f, [w = waiter] { w->note("real call"); }, Clock::Real);
   waiter->start_routine(waiter->wait(real_seconds(0.5f), "real routine"));
   int frames = 0;
   waiter->start_routine(waiter->count_frames(&frames));

@@ -54,8 +54,8 @@ TexturePtr spot(int size, std::uint32_t rgb) {
 // An opaque picture with detail in every pixel, so that any misplaced sample shows.
 TexturePtr checker(int w, int h) {
   return picture(w, h, [](int x, int y) {
-    return 0xFF000000u | static_cast<std::uint32_t>(x * 37 % 256) << 16 | static_cast<std::uint32_t>(y * 53 % 256) << 8 |
-           static_cast<std::uint32_t>(((x / 4 + y / 4) % 2) * 200);
+    return 0xFF000000u | static_cast<std::uint32_t>(x * 37 % 256) << 16 |
+           static_cast<std::uint32_t>(y * 53 % 256) << 8 | static_cast<std::uint32_t>(((x / 4 + y / 4) % 2) * 200);
   });
 }
 
@@ -142,7 +142,8 @@ class RandomFrames {
       std::size_t at = 1 + pick(items_.size());
       items_.insert(items_.begin() + static_cast<long>(std::min(at, items_.size())), make_item(chance(0.3)));
     }
-    if (chance(0.08) && items_.size() > 3) items_.erase(items_.begin() + 1 + static_cast<long>(pick(items_.size() - 1)));
+    if (chance(0.08) && items_.size() > 3)
+      items_.erase(items_.begin() + 1 + static_cast<long>(pick(items_.size() - 1)));
     if (chance(0.05)) {
       // The text of a label changes: a new picture.
       for (Item& it : items_)
@@ -327,8 +328,8 @@ SDL_Surface* all_values(Uint32 format) {
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 256, 256, 32, format);
   for (int a = 0; a < 256; ++a)
     for (int c = 0; c < 256; ++c) {
-      Uint32 px = SDL_MapRGBA(s->format, static_cast<Uint8>(c), static_cast<Uint8>(255 - c),
-                              static_cast<Uint8>(c / 2), static_cast<Uint8>(a));
+      Uint32 px = SDL_MapRGBA(s->format, static_cast<Uint8>(c), static_cast<Uint8>(255 - c), static_cast<Uint8>(c / 2),
+                              static_cast<Uint8>(a));
       static_cast<std::uint32_t*>(s->pixels)[static_cast<std::size_t>(a) * (s->pitch / 4) + c] = px;
     }
   return s;

@@ -19,7 +19,8 @@ class EngineTest : public ::testing::Test {
   void TearDown() override { game.reset(); }
 
   // Scene 0 and 1 run the given builders; "Main" and "main" both name scene 1.
-  void make(std::function<void()> scene0, std::function<void()> scene1 = [] {}) {
+  void make(
+      std::function<void()> scene0, std::function<void()> scene1 = [] {}) {
     engine::SceneList list;
     list.add(0, {"First"}, std::move(scene0));
     list.add(1, {"Main", "main"}, std::move(scene1));

@@ -16,10 +16,11 @@ TEST(Device, OnlyTheStoreAndWebSchemesAreOpened) {
     const char* url;
     bool allowed;
   };
-  for (auto c : {Case{"market://details?id=com.vorlinde.memory", true}, Case{"itms-apps://itunes.apple.com/app/id1", true},
-                 Case{"https://example.org/games", true}, Case{"http://example.org", false},
-                 Case{"file:///etc/passwd", false}, Case{"javascript:alert(1)", false}, Case{"https://", false},
-                 Case{"https://a.org/x y", false}, Case{"https://a.org/\n--flag", false}, Case{"", false}}) {
+  for (auto c :
+       {Case{"market://details?id=com.vorlinde.memory", true}, Case{"itms-apps://itunes.apple.com/app/id1", true},
+        Case{"https://example.org/games", true}, Case{"http://example.org", false}, Case{"file:///etc/passwd", false},
+        Case{"javascript:alert(1)", false}, Case{"https://", false}, Case{"https://a.org/x y", false},
+        Case{"https://a.org/\n--flag", false}, Case{"", false}}) {
     SCOPED_TRACE(c.url);
     EXPECT_EQ(url_allowed(c.url), c.allowed);
   }
@@ -118,7 +119,8 @@ TEST(WavInfo, LengthComesFromTheHeader) {
 
 TEST(Device, StoreAddressesBecomeTheStoresWebPages) {
   for (auto [url, web] : std::vector<std::pair<std::string, std::string>>{
-           {"market://details?id=com.vorlinde.memory", "https://play.google.com/store/apps/details?id=com.vorlinde.memory"},
+           {"market://details?id=com.vorlinde.memory",
+            "https://play.google.com/store/apps/details?id=com.vorlinde.memory"},
            {"market://search?q=pub:Vorlinde+Games", "https://play.google.com/store/search?q=pub:Vorlinde+Games&c=apps"},
            {"itms-apps://apps.apple.com/app/mindquarry", "https://apps.apple.com/app/mindquarry"},
            {"https://example.org/games", "https://example.org/games"}}) {

@@ -22,7 +22,8 @@ TEST_F(EngineTest, ClipsAndAddressesKeepTheMostRecentOnlyAndCountThemAll) {
     std::string first, last;
   } cases[] = {
       {"clips", backend.played().size(), kept, backend.played().front().name, backend.played().back().name},
-      {"backend addresses", backend.opened_urls().size(), kept, backend.opened_urls().front(), backend.opened_urls().back()},
+      {"backend addresses", backend.opened_urls().size(), kept, backend.opened_urls().front(),
+       backend.opened_urls().back()},
       {"device addresses", game->device().opened_urls().size(), 256, game->device().opened_urls().front(),
        game->device().opened_urls().back()},
   };

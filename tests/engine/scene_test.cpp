@@ -19,7 +19,8 @@ TEST_F(SceneTest, HooksRunAwakeStartUpdateInCreationOrder) {
     probe("b");
   });
   step();
-  EXPECT_EQ(journal.lines, (std::vector<std::string>{"a awake", "b awake", "a start", "b start", "a update", "b update"}));
+  EXPECT_EQ(journal.lines,
+            (std::vector<std::string>{"a awake", "b awake", "a start", "b start", "a update", "b update"}));
 }
 
 TEST_F(SceneTest, AwakeInABuilderSeesFieldsSetAfterAdding) {
@@ -37,18 +38,20 @@ TEST_F(SceneTest, AwakeInABuilderSeesFieldsSetAfterAdding) {
 
 TEST_F(SceneTest, LoadByIndexOrAnyNameTakesEffectAtTheEndOfTheFrame) {
   for (auto load : std::vector<std::function<bool(Game&)>>{[](Game& g) { return g.load_scene(1); },
-                                                             [](Game& g) { return g.load_scene("Main"); },
-                                                             [](Game& g) { return g.load_scene("main"); }}) {
+                                                           [](Game& g) { return g.load_scene("Main"); },
+                                                           [](Game& g) { return g.load_scene("main"); }}) {
     journal.lines.clear();
-    make([this] {
-      Probe& first = probe("first");
-      Probe& second = probe("second");
-      (void)second;
-      create_object("loader").add<Binding>().on_update = [this] {
-        if (game->scene_index() == 0 && game->time().frame() == 2) game->load_scene(1);
-      };
-      (void)first;
-    }, [this] { probe("menu"); });
+    make(
+        [this] {
+          Probe& first = probe("first");
+          Probe& second = probe("second");
+          (void)second;
+          create_object("loader").add<Binding>().on_update = [this] {
+            if (game->scene_index() == 0 && game->time().frame() == 2) game->load_scene(1);
+          };
+          (void)first;
+        },
+        [this] { probe("menu"); });
     ASSERT_TRUE(load(*game));
     EXPECT_EQ(game->scene_index(), 0);
     step();

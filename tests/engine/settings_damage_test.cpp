@@ -1,11 +1,11 @@
 // Damaged, busy, read-only and full settings files: what the log says, what is read, what is
 // kept, and that nothing stored is lost. Each case runs in its own process, so a lock, a
 // player's rights or a small mounted disk end with it.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sqlite3.h>
 #include <sys/mount.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -111,13 +111,13 @@ struct Env {
 struct Case {
   const char* name;
   std::function<void(Env&)> prepare;
-  const char* log;                  // a line the session must log ("" = no warning or error)
-  std::optional<int> read;          // the score the session reads
-  std::optional<int> after;         // the score a normal restart reads afterwards
-  int aside = 0;                    // damaged copies moved aside
+  const char* log;           // a line the session must log ("" = no warning or error)
+  std::optional<int> read;   // the score the session reads
+  std::optional<int> after;  // the score a normal restart reads afterwards
+  int aside = 0;             // damaged copies moved aside
   std::function<std::string(Env&)> kept = [](Env&) { return std::string(); };  // "" = kept
-  bool player = false;              // the session runs without root's rights
-  bool small_disk = false;          // the folder is a small disk that the case fills
+  bool player = false;                                                         // the session runs without root's rights
+  bool small_disk = false;  // the folder is a small disk that the case fills
   std::function<void(Env&)> restore = [](Env&) {};
 };
 
@@ -150,8 +150,12 @@ std::multimap<std::string, std::string> run_case(const Case& c, const fs::path& 
         }
       }
       for (const log::Line& l : log::recent())
-        if (l.level == log::Level::Warning || l.level == log::Level::Error || l.text.find("settings") != std::string::npos)
-          say(to, std::string(l.level == log::Level::Error ? "error=" : l.level == log::Level::Warning ? "warning=" : "info=") + l.text);
+        if (l.level == log::Level::Warning || l.level == log::Level::Error ||
+            l.text.find("settings") != std::string::npos)
+          say(to, std::string(l.level == log::Level::Error     ? "error="
+                              : l.level == log::Level::Warning ? "warning="
+                                                               : "info=") +
+                      l.text);
     };
     if (c.player) {
       Child b([&](int to) {
@@ -262,14 +266,20 @@ TEST_F(SettingsDamageTest, EachDamagedFileIsHandledWithoutLosingWhatCanBeRead) {
       {.name = "garbage",
        .prepare = [&](Env& e) { write_file(e.file, junk); },
        .log = "is damaged (file is not a database); moved to",
-       .read = std::nullopt, .after = 1300, .aside = 1, .kept = aside_holds(junk)},
+       .read = std::nullopt,
+       .after = 1300,
+       .aside = 1,
+       .kept = aside_holds(junk)},
       {.name = "zero_length",
        .prepare = [](Env& e) { write_file(e.file, ""); },
-       .log = "", .read = std::nullopt, .after = 1300},
+       .log = "",
+       .read = std::nullopt,
+       .after = 1300},
       {.name = "directory",
        .prepare = [](Env& e) { fs::create_directories(e.file / "inside"); },
        .log = "is not a file; it is left as it is",
-       .read = std::nullopt, .after = std::nullopt,
+       .read = std::nullopt,
+       .after = std::nullopt,
        .kept = [](Env& e) { return fs::is_directory(e.file / "inside") ? "" : std::string("the folder is gone"); }},
       {.name = "truncated",
        .prepare =
@@ -279,7 +289,9 @@ TEST_F(SettingsDamageTest, EachDamagedFileIsHandledWithoutLosingWhatCanBeRead) {
              truncated = read_file(e.file);
            },
        .log = "is damaged (database disk image is malformed); moved to",
-       .read = std::nullopt, .after = 1300, .aside = 1,
+       .read = std::nullopt,
+       .after = 1300,
+       .aside = 1,
        .kept = [](Env& e) { return aside_holds(truncated)(e); }},
       {.name = "damaged_index",
        .prepare =
@@ -291,34 +303,55 @@ TEST_F(SettingsDamageTest, EachDamagedFileIsHandledWithoutLosingWhatCanBeRead) {
              f.write("\x0d\xff\xff\xff\xff\xff\xff\xff", 8);
            },
        .log = "keeping the 2 value(s) still readable",
-       .read = 1234, .after = 1300, .aside = 1},
+       .read = 1234,
+       .after = 1300,
+       .aside = 1},
       {.name = "another_schema",
-       .prepare = [](Env& e) { exec(e.file, "CREATE TABLE settings (name TEXT, value TEXT); "
-                                            "INSERT INTO settings VALUES ('score', '1234');"); },
+       .prepare =
+           [](Env& e) {
+             exec(e.file,
+                  "CREATE TABLE settings (name TEXT, value TEXT); "
+                  "INSERT INTO settings VALUES ('score', '1234');");
+           },
        .log = "holds a table this game does not know (no such column: key)",
-       .read = std::nullopt, .after = std::nullopt,
+       .read = std::nullopt,
+       .after = std::nullopt,
        .kept =
            [](Env& e) {
              sqlite3* db = nullptr;
              sqlite3_open(e.file.c_str(), &db);
-             int rc = sqlite3_exec(db, "SELECT name, value FROM settings WHERE value = '1234'", nullptr, nullptr, nullptr);
+             int rc =
+                 sqlite3_exec(db, "SELECT name, value FROM settings WHERE value = '1234'", nullptr, nullptr, nullptr);
              sqlite3_close(db);
              return rc == SQLITE_OK ? std::string() : std::string("the other table was changed");
            }},
       {.name = "garbage_wal",
-       .prepare = [&](Env& e) { good_store(e.file); write_file(e.dir / "settings.db-wal", junk); },
-       .log = "", .read = 1234, .after = 1300},
+       .prepare =
+           [&](Env& e) {
+             good_store(e.file);
+             write_file(e.dir / "settings.db-wal", junk);
+           },
+       .log = "",
+       .read = 1234,
+       .after = 1300},
       {.name = "garbage_shm",
-       .prepare = [&](Env& e) { good_store(e.file); write_file(e.dir / "settings.db-shm", garbage(40000)); },
-       .log = "", .read = 1234, .after = 1300},
+       .prepare =
+           [&](Env& e) {
+             good_store(e.file);
+             write_file(e.dir / "settings.db-shm", garbage(40000));
+           },
+       .log = "",
+       .read = 1234,
+       .after = 1300},
       {.name = "dangling_symlink",
        .prepare = [](Env& e) { fs::create_symlink(e.dir / "unplugged" / "settings.db", e.file); },
        .log = "is a link to the missing",
-       .read = std::nullopt, .after = std::nullopt,
+       .read = std::nullopt,
+       .after = std::nullopt,
        .kept =
            [](Env& e) {
              return fs::is_symlink(e.file) && !fs::exists(e.dir / "unplugged") ? std::string()
-                                                                                 : std::string("the link was replaced");
+                                                                               : std::string("the link was replaced");
            }},
       {.name = "symlink_to_a_good_store",
        .prepare =
@@ -327,7 +360,9 @@ TEST_F(SettingsDamageTest, EachDamagedFileIsHandledWithoutLosingWhatCanBeRead) {
              good_store(e.dir / "elsewhere" / "settings.db");
              fs::create_symlink(e.dir / "elsewhere" / "settings.db", e.file);
            },
-       .log = "", .read = 1234, .after = 1300,
+       .log = "",
+       .read = 1234,
+       .after = 1300,
        .kept = [](Env& e) { return fs::is_symlink(e.file) ? std::string() : std::string("the link was replaced"); }},
       {.name = "locked_by_another_program",
        .prepare =
@@ -338,8 +373,9 @@ TEST_F(SettingsDamageTest, EachDamagedFileIsHandledWithoutLosingWhatCanBeRead) {
                sqlite3* db = nullptr;
                sqlite3_open(file.c_str(), &db);
                // Exclusive locking keeps readers out too, for the whole time it holds the file.
-               int rc = sqlite3_exec(db, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; "
-                                         "UPDATE settings SET int_value = int_value WHERE key = 'score'; COMMIT;",
+               int rc = sqlite3_exec(db,
+                                     "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; "
+                                     "UPDATE settings SET int_value = int_value WHERE key = 'score'; COMMIT;",
                                      nullptr, nullptr, nullptr);
                say(ready, rc == SQLITE_OK ? "locked" : sqlite3_errmsg(db));
                ::sleep(2);
@@ -349,7 +385,8 @@ TEST_F(SettingsDamageTest, EachDamagedFileIsHandledWithoutLosingWhatCanBeRead) {
              e.helper->ready();
            },
        .log = "is busy (database is locked); waiting up to",
-       .read = 1234, .after = 1300},
+       .read = 1234,
+       .after = 1300},
       {.name = "read_only_folder",
        .prepare =
            [](Env& e) {
@@ -358,7 +395,9 @@ TEST_F(SettingsDamageTest, EachDamagedFileIsHandledWithoutLosingWhatCanBeRead) {
              ::chmod(e.dir.c_str(), 0555);
            },
        .log = "is read-only: your settings are read, but changes cannot be saved",
-       .read = 1234, .after = 1234, .player = true,
+       .read = 1234,
+       .after = 1234,
+       .player = true,
        .restore = [](Env& e) { ::chmod(e.dir.c_str(), 0755); }},
       {.name = "read_only_file",
        .prepare =
@@ -367,7 +406,9 @@ TEST_F(SettingsDamageTest, EachDamagedFileIsHandledWithoutLosingWhatCanBeRead) {
              ::chmod(e.file.c_str(), 0444);
            },
        .log = "is read-only: your settings are read, but changes cannot be saved",
-       .read = 1234, .after = 1234, .player = true},
+       .read = 1234,
+       .after = 1234,
+       .player = true},
   };
   for (const Case& c : cases) check(c);
 }
@@ -408,5 +449,7 @@ TEST_F(SettingsDamageTest, AFullDiskKeepsTheFileAndStoresTheChangesOnceThereIsRo
                fill_disk(e.dir);
              },
          .log = "stored again in",
-         .read = 1234, .after = 1300, .small_disk = true});
+         .read = 1234,
+         .after = 1300,
+         .small_disk = true});
 }

@@ -96,7 +96,8 @@ TEST_F(SettingsTest, AnUnwritableFolderKeepsSettingsInMemoryForTheRun) {
 TEST_F(SettingsTest, DamagedFilesMovedAsideInOneSecondNeverReplaceEachOtherAndOnlyTheNewestAreKept) {
   const int starts = Settings::kKeptBroken + 2;
   for (int i = 0; i < starts; ++i) {
-    std::ofstream(file, std::ios::trunc) << "damaged copy number " << i << " -- not a database, padded to look like one...";
+    std::ofstream(file, std::ios::trunc) << "damaged copy number " << i
+                                         << " -- not a database, padded to look like one...";
     Settings s(file);
     EXPECT_FALSE(s.has_key("score"));
   }
@@ -111,7 +112,8 @@ TEST_F(SettingsTest, DamagedFilesMovedAsideInOneSecondNeverReplaceEachOtherAndOn
   std::sort(kept.begin(), kept.end());
   ASSERT_EQ(kept.size(), static_cast<std::size_t>(Settings::kKeptBroken));
   for (int i = 0; i < Settings::kKeptBroken; ++i)
-    EXPECT_NE(kept[i].find("number " + std::to_string(starts - Settings::kKeptBroken + i)), std::string::npos) << kept[i];
+    EXPECT_NE(kept[i].find("number " + std::to_string(starts - Settings::kKeptBroken + i)), std::string::npos)
+        << kept[i];
   EXPECT_EQ(log::count_fragment("removed the old damaged copy"), 2u);
 }
 

@@ -86,9 +86,9 @@ TEST_F(UiTest, AHiddenOrFoldedPanelTakesNoTouches) {
     float alpha;
     Vec2 scale;
     bool on_panel;
-  } cases[] = {{"shown", 1, {1, 1}, true},          {"faint", 0.05f, {1, 1}, true},
-               {"faded out", 0, {1, 1}, false},     {"folded", 1, {1, 0}, false},
-               {"folded sideways", 1, {0, 1}, false}, {"half folded", 1, {1, 0.5f}, true}};
+  } cases[] = {
+      {"shown", 1, {1, 1}, true},   {"faint", 0.05f, {1, 1}, true},        {"faded out", 0, {1, 1}, false},
+      {"folded", 1, {1, 0}, false}, {"folded sideways", 1, {0, 1}, false}, {"half folded", 1, {1, 0.5f}, true}};
   const Vec2 c = Canvas::size() * 0.5f;
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);

@@ -64,7 +64,8 @@ TEST(BoardLayout, EveryShuffleIsASolvableDerangementAndTheEmptySlotStillStartsAn
     for (std::uint64_t seed = 1; seed <= 2000; ++seed) {
       engine::random::ClockRandom rng(seed);
       int attempts = 0;
-      Arrangement a = solvable_single_cycle(count, inner, [&](int e) { return rng.next(0, e); }, &attempts);
+      Arrangement a = solvable_single_cycle(
+          count, inner, [&](int e) { return rng.next(0, e); }, &attempts);
       redraws += attempts - 1;
       ASSERT_TRUE(solvable(a, inner)) << "seed " << seed;
       ASSERT_TRUE(derangement(a)) << "seed " << seed;
@@ -101,10 +102,15 @@ TEST(BoardLayout, GridCentresAndTileOrders) {
   } cases[] = {
       {"numbers 4 x 4",
        number_grid({.outer = 4, .inner = 4, .w = s, .h = s}),
-       {{0, {-1.5f * s, 2.5f * s}}, {3, {1.5f * s, 2.5f * s}}, {5, {-0.5f * s, 1.5f * s}}, {15, {1.5f * s, -0.5f * s}}}},
+       {{0, {-1.5f * s, 2.5f * s}},
+        {3, {1.5f * s, 2.5f * s}},
+        {5, {-0.5f * s, 1.5f * s}},
+        {15, {1.5f * s, -0.5f * s}}}},
       {"picture 4 x 4",
        picture_grid({.outer = 4, .inner = 4, .w = s, .h = s}),
-       {{0, {2 - 1.5f * s, 2 - 1.5f * s}}, {1, {2 - 1.5f * s, 2 - 0.5f * s}}, {4, {2 - 0.5f * s, 2 - 1.5f * s}},
+       {{0, {2 - 1.5f * s, 2 - 1.5f * s}},
+        {1, {2 - 1.5f * s, 2 - 0.5f * s}},
+        {4, {2 - 0.5f * s, 2 - 1.5f * s}},
         {15, {2 + 1.5f * s, 2 + 1.5f * s}}}},
       {"numbers, three columns, gap and shift",
        number_grid({.outer = 4, .inner = 3, .w = 1, .h = 1, .delta = 0.2f, .x_correction = 0.5f}),

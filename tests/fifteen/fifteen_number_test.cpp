@@ -97,9 +97,15 @@ TEST_F(FifteenNumberTest, OnlyTilesSharingAnEdgeWithTheEmptySlotMove) {
     const char* name;
     int cell;
     bool moves;
-  } cases[] = {{"above", 1, true},        {"below", 9, true},          {"left", 4, true},
-               {"right", 6, true},        {"diagonal up-left", 0, false}, {"diagonal down-right", 10, false},
-               {"two to the right", 7, false}, {"two below", 13, false},     {"the empty slot", 5, false}};
+  } cases[] = {{"above", 1, true},
+               {"below", 9, true},
+               {"left", 4, true},
+               {"right", 6, true},
+               {"diagonal up-left", 0, false},
+               {"diagonal down-right", 10, false},
+               {"two to the right", 7, false},
+               {"two below", 13, false},
+               {"the empty slot", 5, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     arrange(b);

@@ -107,7 +107,8 @@ inline Board read_board(const std::vector<engine::SpriteRenderer*>& tiles, const
 // Puts tile on_cell[c] on home position c.
 inline void arrange(const std::vector<engine::SpriteRenderer*>& tiles, const std::vector<engine::Vec3>& homes,
                     const Board& on_cell) {
-  for (std::size_t c = 0; c < 16; ++c) tiles.at(static_cast<std::size_t>(on_cell[c]))->transform().set_position(homes[c]);
+  for (std::size_t c = 0; c < 16; ++c)
+    tiles.at(static_cast<std::size_t>(on_cell[c]))->transform().set_position(homes[c]);
 }
 
 inline Board solved() {

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "ads/ad_manager.h"
-#include "shell/round_cell.h"
 #include "numbers/numbers_rules.h"
 #include "numbers/numbers_scene.h"
+#include "shell/round_cell.h"
 #include "shell/score_manager.h"
 #include "tests/support/harness.h"
 

@@ -33,7 +33,7 @@ struct CountRow {
 
 // Both tables as the games play them; a range of one value is a fixed count.
 inline void check_table(const std::vector<CountRow>& rows, CountRange (*range)(int),
-                 int (*count)(int, const numbers::DrawInt&)) {
+                        int (*count)(int, const numbers::DrawInt&)) {
   for (const CountRow& row : rows) {
     SCOPED_TRACE(row.step);
     EXPECT_EQ(range(row.step), row.range);

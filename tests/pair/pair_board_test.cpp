@@ -130,9 +130,8 @@ TEST(C_GameItem, SwitchesItsColliderFromText) {
   PairScene s;
   s.start();
   C_GameItem& item = s.item(0);
-  const std::pair<const char*, bool> cases[] = {{"false", false}, {"True", true},   {" FALSE ", false},
-                                                {"yes", false},   {" true\t", true}, {"", true},
-                                                {"0", true}};
+  const std::pair<const char*, bool> cases[] = {{"false", false},  {"True", true}, {" FALSE ", false}, {"yes", false},
+                                                {" true\t", true}, {"", true},     {"0", true}};
   for (auto [text, want] : cases) {
     SCOPED_TRACE(text);
     item.f_SetBoxColAn(text);

@@ -27,8 +27,8 @@ TEST(C_ButtonControll, TheSizeSliderFollowsItsTable) {
     float factor;
   };
   // From 4x3 (value 2) each value below is applied on its own.
-  const Case cases[] = {{0.9f, 3, 2, "3x2", 1}, {4.7f, 5, 4, "5x4", 6}, {5, 4, 3, "4x3", 3}, {-1, 4, 3, "4x3", 3},
-                        {3, 4, 4, "4x4", 5},     {1, 4, 2, "4x2", 2}};
+  const Case cases[] = {{0.9f, 3, 2, "3x2", 1}, {4.7f, 5, 4, "5x4", 6}, {5, 4, 3, "4x3", 3},
+                        {-1, 4, 3, "4x3", 3},   {3, 4, 4, "4x4", 5},    {1, 4, 2, "4x2", 2}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
     PairScene s;
@@ -53,8 +53,8 @@ TEST(C_UI, TheRewardShownFollowsSizeAndSpeed) {
     const char* speed;
     const char* reward;
   };
-  const Case cases[] = {{0, "1", "1"}, {4, "1", "36"}, {3, "1", "25"}, {0, "1.5", "1.5"}, {1, "2", "8"},
-                        {4, "1.5", "54.00001"}};  // single precision, as computed
+  const Case cases[] = {{0, "1", "1"},     {4, "1", "36"}, {3, "1", "25"},
+                        {0, "1.5", "1.5"}, {1, "2", "8"},  {4, "1.5", "54.00001"}};  // single precision, as computed
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.speed) + " on size " + std::to_string(c.size));
     PairScene s;
@@ -197,7 +197,8 @@ TEST(C_GameControl1, ThePairTotalIsStoredAndGrowsAcrossARelaunch) {
       s.h.step_seconds(1.2);
       float after_one = (c.stored > 0 ? c.stored : 0) + 1.5f;
       // The reward at speed 1.5 is computed in single precision; the text shows what is kept.
-      EXPECT_EQ(pair::float_text(s.h.settings().get_float(C_GameControl1::K_ALLPOINTS, 0)), pair::float_text(after_one));
+      EXPECT_EQ(pair::float_text(s.h.settings().get_float(C_GameControl1::K_ALLPOINTS, 0)),
+                pair::float_text(after_one));
 
       s.h.restart();
       s.open();
@@ -305,11 +306,12 @@ TEST(C_ButtonControll, TheStartButtonStartsARoundOnlyBetweenRounds) {
   ASSERT_GT(s.panel_scale(s.control().m_SpeemPanel), 0.5f);
   ASSERT_TRUE(s.h.click("Start"));
   EXPECT_EQ(s.items(), 6u);
-  EXPECT_EQ(log_lines("deal: " + [&] {
-              std::string ids;
-              for (int id : s.board().m_ArrayID) ids += (ids.empty() ? "" : " ") + std::to_string(id);
-              return ids;
-            }()),
+  EXPECT_EQ(log_lines("deal: " +
+                      [&] {
+                        std::string ids;
+                        for (int id : s.board().m_ArrayID) ids += (ids.empty() ? "" : " ") + std::to_string(id);
+                        return ids;
+                      }()),
             1);
   s.buttons().f_StartGame();
   s.h.step_seconds(10);

@@ -60,7 +60,7 @@ TEST(PairGrid, ColumnsSideBySideAndRowsUpwardsFromTheBottomLeft) {
     engine::Vec2 at;
   };
   const Case cases[] = {
-      {3, 2, 0, {-0.7f, -1.2f}}, {3, 2, 1, {-0.7f, 0}},    {3, 2, 2, {-0.7f, 1.2f}}, {3, 2, 3, {0.7f, -1.2f}},
+      {3, 2, 0, {-0.7f, -1.2f}}, {3, 2, 1, {-0.7f, 0}},     {3, 2, 2, {-0.7f, 1.2f}}, {3, 2, 3, {0.7f, -1.2f}},
       {3, 2, 5, {0.7f, 1.2f}},   {5, 4, 0, {-2.1f, -2.4f}}, {5, 4, 4, {-2.1f, 2.4f}}, {5, 4, 5, {-0.7f, -2.4f}},
       {5, 4, 12, {0.7f, 0}},     {5, 4, 19, {2.1f, 2.4f}},  {1, 1, 0, {0, 0}},
   };
@@ -77,7 +77,7 @@ TEST(PairBoardSize, SliderValuesAreCutTowardZero) {
     float value;
     const char* label;  // nullptr: outside the table
   };
-  const Case cases[] = {{0, "3x2"}, {0.9f, "3x2"}, {1, "4x2"}, {2.5f, "4x3"}, {3, "4x4"}, {4, "5x4"},
+  const Case cases[] = {{0, "3x2"},    {0.9f, "3x2"},  {1, "4x2"},   {2.5f, "4x3"}, {3, "4x4"},    {4, "5x4"},
                         {4.7f, "5x4"}, {-0.5f, "3x2"}, {5, nullptr}, {-1, nullptr}, {NAN, nullptr}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
@@ -102,8 +102,8 @@ TEST(PairReward, GrowsWithTheSpeedAndTheSquareOfTheSizeFactor) {
 }
 
 TEST(PairFloatText, GeneralFormWithAtMostSevenSignificantDigits) {
-  const std::pair<float, const char*> cases[] = {{5, "5"},        {7.5f, "7.5"},          {18, "18"},
-                                                 {0.1f, "0.1"},  {1234567, "1234567"},   {12345678, "1.234568e+07"},
-                                                 {-1, "-1"},     {1.0f / 3, "0.3333333"}};
+  const std::pair<float, const char*> cases[] = {{5, "5"},      {7.5f, "7.5"},          {18, "18"},
+                                                 {0.1f, "0.1"}, {1234567, "1234567"},   {12345678, "1.234568e+07"},
+                                                 {-1, "-1"},    {1.0f / 3, "0.3333333"}};
   for (auto [v, text] : cases) EXPECT_EQ(pair::float_text(v), text);
 }

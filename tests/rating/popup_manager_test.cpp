@@ -126,8 +126,8 @@ TEST(PopupManager, RateStoresTheMarkBeforeTheStoreOpensAndHidesThePopup) {
   h.settings().set_int(kPopupKey, 2);
   h.start_at("Main");
   h.step();
-  ASSERT_TRUE(h.step_until([] { return rate_popup().data.popupTransform->anchored_position.y ==
-                                       rate_popup().data.DestinationPos.y; }, 2));
+  ASSERT_TRUE(h.step_until(
+      [] { return rate_popup().data.popupTransform->anchored_position.y == rate_popup().data.DestinationPos.y; }, 2));
   int mark_when_opened = -1;
   h.backend().set_on_open_url([&](const std::string&) { mark_when_opened = h.settings().get_int("isRate", -1); });
   ASSERT_TRUE(h.click("Rate Popup Rate"));
@@ -135,8 +135,8 @@ TEST(PopupManager, RateStoresTheMarkBeforeTheStoreOpensAndHidesThePopup) {
   EXPECT_EQ(h.game().device().opened_urls().back(), "market://details?id=com.vorlinde.memory");
   // The desktop opens the store's web page instead of the store app.
   EXPECT_EQ(h.backend().opened_urls().back(), "https://play.google.com/store/apps/details?id=com.vorlinde.memory");
-  ASSERT_TRUE(h.step_until([] { return rate_popup().data.popupTransform->anchored_position.y ==
-                                       rate_popup().data.StartPos.y; }, 2));
+  ASSERT_TRUE(h.step_until(
+      [] { return rate_popup().data.popupTransform->anchored_position.y == rate_popup().data.StartPos.y; }, 2));
 }
 
 // "isRate" 42, from the pop-up or from the menu's own rate link, ends the pop-up for good.
@@ -149,8 +149,9 @@ TEST(PopupManager, OnceRatedItNeverShowsAgain) {
     h.step();
     ASSERT_TRUE(rate_popup().in_view());
     if (std::string(path) == "popup") {
-      ASSERT_TRUE(h.step_until([] { return rate_popup().data.popupTransform->anchored_position.y ==
-                                           rate_popup().data.DestinationPos.y; }, 2));
+      ASSERT_TRUE(h.step_until(
+          [] { return rate_popup().data.popupTransform->anchored_position.y == rate_popup().data.DestinationPos.y; },
+          2));
       ASSERT_TRUE(h.click("Rate Popup Rate"));
     } else {
       ASSERT_TRUE(h.click("Rate Popup Close"));
@@ -178,8 +179,8 @@ TEST(PopupManager, TheMenuUnderAPromptIsLockedAndFreeOnceItHasGone) {
   h.settings().set_int(kPopupKey, 2);
   h.start_at("Main");
   h.step();
-  ASSERT_TRUE(h.step_until([] { return C_StartMain::Instance->ml_Menu[12]->object().get<SphereCollider>()->enabled(); },
-                           5));
+  ASSERT_TRUE(
+      h.step_until([] { return C_StartMain::Instance->ml_Menu[12]->object().get<SphereCollider>()->enabled(); }, 5));
   ASSERT_TRUE(rate_popup().in_view());
   ASSERT_TRUE(h.click("Zone 1"));
   EXPECT_EQ(C_Circle::Instance->indexActive, 0);

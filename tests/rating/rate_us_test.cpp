@@ -27,10 +27,10 @@ class RateUsWindow : public ::testing::Test {
     h.step();
   }
   bool shown() { return window().transform().local_position.y == CB_RateUs::kShownY; }
-  void wait_shown() { ASSERT_TRUE(h.step_until([&] { return shown() && window().running_routines() == 0; }, 3)); }
-  bool closed() {
-    return !window().object().active_self() && window().transform().local_position == window().startPos;
+  void wait_shown() {
+    ASSERT_TRUE(h.step_until([&] { return shown() && window().running_routines() == 0; }, 3));
   }
+  bool closed() { return !window().object().active_self() && window().transform().local_position == window().startPos; }
   float star_alpha(int n) { return window().ml_ListStars.at(n - 1)->get<SpriteRenderer>()->color.a; }
 
   Harness h;

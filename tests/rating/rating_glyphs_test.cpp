@@ -14,9 +14,7 @@ namespace {
 
 class RatingGlyphs : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_EQ(TTF_Init(), 0) << TTF_GetError();
-  }
+  void SetUp() override { ASSERT_EQ(TTF_Init(), 0) << TTF_GetError(); }
   void TearDown() override {
     fonts.close_all();
     TTF_Quit();
@@ -70,6 +68,8 @@ TEST_F(RatingGlyphs, ChineseTakesTheFallbackFontAndEverythingElseTheMainOne) {
 
 TEST(Utf8, DecodesCodePointsAndMarksBrokenBytes) {
   EXPECT_EQ(decode_utf8("aé喜😀"), (std::u32string{U'a', U'é', U'喜', U'😀'}));
-  EXPECT_EQ(decode_utf8("a\xff" "b"), (std::u32string{U'a', U'\uFFFD', U'b'}));
+  EXPECT_EQ(decode_utf8("a\xff"
+                        "b"),
+            (std::u32string{U'a', U'\uFFFD', U'b'}));
   EXPECT_EQ(decode_utf8("\xe5\x96"), (std::u32string{U'\uFFFD', U'\uFFFD'}));
 }

@@ -28,8 +28,8 @@ TEST(BoardScene, TheBackdropCoversTheViewOfEveryBoardGameOnPortraitAndTallerWind
       EXPECT_LE(cover.x, view.x);
       EXPECT_LE(cover.y, view.y);
       EXPECT_GE(cover.x + cover.w, view.x + view.w);
-      EXPECT_GE(cover.y + cover.h, view.y + view.h) << "view " << view.y << "+" << view.h << ", backdrop "
-                                                    << cover.y << "+" << cover.h;
+      EXPECT_GE(cover.y + cover.h, view.y + view.h)
+          << "view " << view.y << "+" << view.h << ", backdrop " << cover.y << "+" << cover.h;
     }
   }
 }

@@ -52,9 +52,12 @@ float header_line(const char* relative) {
   int stage = 0;
   for (int y = 0; y < s->h / 2 && found < 0; ++y) {
     bool line = bright_green(s->w / 2, y) && bright_green(s->w / 3, y) && bright_green(2 * s->w / 3, y);
-    if (stage == 0 && line) stage = 1;
-    else if (stage == 1 && !line) stage = 2;
-    else if (stage == 2 && line) found = static_cast<float>(y) / static_cast<float>(s->h);
+    if (stage == 0 && line)
+      stage = 1;
+    else if (stage == 1 && !line)
+      stage = 2;
+    else if (stage == 2 && line)
+      found = static_cast<float>(y) / static_cast<float>(s->h);
   }
   SDL_FreeSurface(s);
   return found;

@@ -2,9 +2,9 @@
 
 #include <climits>
 
-#include "shell/score_manager.h"
 #include "shell/scene_kit.h"
 #include "shell/scenes.h"
+#include "shell/score_manager.h"
 #include "tests/support/harness.h"
 
 using namespace engine;
@@ -49,7 +49,8 @@ TEST_F(ScoreManagerTest, EdgeValuesOfRiseAndScorecount) {
     int expect_total;
     double within;
   };
-  for (Case c : {Case{"no rise", 0, 1, 4, 0.05}, Case{"sinking", -50, 1, 4, 2.2}, Case{"scorecount 0", 50, 0, 0, 2.2}}) {
+  for (Case c :
+       {Case{"no rise", 0, 1, 4, 0.05}, Case{"sinking", -50, 1, 4, 2.2}, Case{"scorecount 0", 50, 0, 0, 2.2}}) {
     SCOPED_TRACE(c.name);
     h.settings().set_int("score", 0);
     score->YMove = c.y_move;

@@ -223,7 +223,8 @@ TEST_F(StartMainMenu, StoreKindsOpenTheirPages) {
   EXPECT_TRUE(opened(C_StartMain::kStoreRate));
   EXPECT_EQ(h.game().device().opened_urls().size(), 2u);
   // On the desktop both open the store's web pages in the browser.
-  for (const std::string& u : h.backend().opened_urls()) EXPECT_EQ(u.rfind("https://play.google.com/store/", 0), 0u) << u;
+  for (const std::string& u : h.backend().opened_urls())
+    EXPECT_EQ(u.rfind("https://play.google.com/store/", 0), 0u) << u;
 }
 
 TEST_F(StartMainMenu, BackKeyEndsTheApplicationDuringTheOpening) {

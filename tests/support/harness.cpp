@@ -1,7 +1,7 @@
 #include "tests/support/harness.h"
 
-#include <atomic>
 #include <unistd.h>
+#include <atomic>
 
 #include "app/game_settings.h"
 #include "app/scene_list.h"

@@ -17,7 +17,6 @@
 #include <link.h>
 #endif
 
-
 #include "engine/audio/alsa_messages.h"
 #include "engine/audio/wav_info.h"
 #include "engine/core/log.h"
@@ -60,7 +59,8 @@ void keep_libraries_mapped() {
   std::vector<std::string> names;
   dl_iterate_phdr(
       [](dl_phdr_info* info, size_t, void* out) {
-        if (info->dlpi_name && *info->dlpi_name) static_cast<std::vector<std::string>*>(out)->push_back(info->dlpi_name);
+        if (info->dlpi_name && *info->dlpi_name)
+          static_cast<std::vector<std::string>*>(out)->push_back(info->dlpi_name);
         return 0;
       },
       &names);
@@ -277,8 +277,8 @@ bool SdlBackend::poll(Input& input) {
         break;
       }
       case SDL_KEYDOWN:
-        if (!e.key.repeat && (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_BACKSPACE ||
-                              e.key.keysym.sym == SDLK_AC_BACK))
+        if (!e.key.repeat &&
+            (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_BACKSPACE || e.key.keysym.sym == SDLK_AC_BACK))
           input.press_back();
         break;
       default:
@@ -299,7 +299,8 @@ void SdlBackend::present(const DrawList& list) {
 void SdlBackend::log_first_frame() {
   if (!first_frame_) return;
   first_frame_ = false;
-  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - config_.started).count();
+  auto ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - config_.started).count();
   log::info("first frame presented after " + std::to_string(ms) + " ms");
 }
 
@@ -378,7 +379,8 @@ TexturePtr SdlBackend::render_text(const std::string& text, const TextStyle& sty
   TTF_Font* f = ttf_open_ ? fonts_.for_text(text, style.pixel_size, style.bold) : nullptr;
   if (!f || !renderer_) return nullptr;
   SDL_Color white{255, 255, 255, 255};
-  SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), white, static_cast<Uint32>(std::max(0, style.wrap_width)));
+  SDL_Surface* s =
+      TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), white, static_cast<Uint32>(std::max(0, style.wrap_width)));
   if (!s) {
     log::error("cannot draw text \"" + text + "\": " + std::string(TTF_GetError()));
     return nullptr;

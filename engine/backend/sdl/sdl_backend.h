@@ -83,15 +83,15 @@ class SdlBackend : public Backend {
   std::unique_ptr<FrameRenderer> renderer_;
   // The sound device opens on a worker so that the first frame does not wait for it.
   std::thread audio_thread_;
-  std::thread icon_thread_;          // reads the icon; joined when the window is made
-  SDL_Surface* icon_ = nullptr;      // written by that thread before it finishes
+  std::thread icon_thread_;      // reads the icon; joined when the window is made
+  SDL_Surface* icon_ = nullptr;  // written by that thread before it finishes
   bool img_open_ = false;
   std::atomic<int> audio_state_{0};  // 0 opening, 1 open, -1 none
   std::string audio_error_;          // written by the worker before it finishes
-  bool audio_open_ = false;           // open and the worker joined (main thread only)
+  bool audio_open_ = false;          // open and the worker joined (main thread only)
   bool ttf_open_ = false;
-  ViewRect view_;                     // the game's area in the drawable
-  float dpi_scale_ = 1;               // drawable pixels per window point
+  ViewRect view_;        // the game's area in the drawable
+  float dpi_scale_ = 1;  // drawable pixels per window point
   TextFonts fonts_;
   std::uint64_t last_counter_ = 0;
   std::uint64_t next_frame_ = 0;

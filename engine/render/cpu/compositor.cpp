@@ -306,8 +306,8 @@ void Compositor::paint(std::size_t end) {
   std::size_t first = 0;
   if (base_k_ > 0) {
     for (int i = 0; i < n; ++i)
-      pixman_image_composite32(PIXMAN_OP_SRC, base_, nullptr, target_, rects[i].x1 - area_.x1, rects[i].y1 - area_.y1, 0,
-                               0, rects[i].x1, rects[i].y1, rects[i].x2 - rects[i].x1, rects[i].y2 - rects[i].y1);
+      pixman_image_composite32(PIXMAN_OP_SRC, base_, nullptr, target_, rects[i].x1 - area_.x1, rects[i].y1 - area_.y1,
+                               0, 0, rects[i].x1, rects[i].y1, rects[i].x2 - rects[i].x1, rects[i].y2 - rects[i].y1);
     first = base_k_;
   } else {
     pixman_color_t bg = premultiplied(clear_);
@@ -466,8 +466,8 @@ void Compositor::composite_tinted(pixman_image_t* pixels, int px, int py, const 
       pixman_color_t fade{0, 0, 0, static_cast<std::uint16_t>(a * 257)};
       mask = pixman_image_create_solid_fill(&fade);
     }
-    pixman_image_composite32(PIXMAN_OP_OVER, pixels, mask, target_, clip.x1 - px, clip.y1 - py, 0, 0, clip.x1,
-                             clip.y1, w, h);
+    pixman_image_composite32(PIXMAN_OP_OVER, pixels, mask, target_, clip.x1 - px, clip.y1 - py, 0, 0, clip.x1, clip.y1,
+                             w, h);
     if (mask) pixman_image_unref(mask);
     return;
   }

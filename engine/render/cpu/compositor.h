@@ -36,10 +36,10 @@ class Compositor {
   struct Rec {
     CpuPicture* picture = nullptr;  // none: a flat quad; valid while the list drawn is alive
     std::uint64_t id = 0;
-    std::array<Vertex, 4> q{};      // target pixels
-    std::uint32_t color = 0;        // 0xAARRGGBB, straight alpha
-    bool ready = true;              // its pixels have been read
-    pixman_box32_t box{};           // the pixels it may touch
+    std::array<Vertex, 4> q{};  // target pixels
+    std::uint32_t color = 0;    // 0xAARRGGBB, straight alpha
+    bool ready = true;          // its pixels have been read
+    pixman_box32_t box{};       // the pixels it may touch
     bool same(const Rec& o) const;
   };
   struct Key {

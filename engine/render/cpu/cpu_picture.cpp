@@ -21,7 +21,8 @@ void free_bits(pixman_image_t*, void* bits) { std::free(bits); }
 
 // `img` made `shrink` times smaller, each pixel the average of a block of them.
 pixman_image_t* shrunk(pixman_image_t* img, int shrink) {
-  const int w = std::max(1, pixman_image_get_width(img) / shrink), h = std::max(1, pixman_image_get_height(img) / shrink);
+  const int w = std::max(1, pixman_image_get_width(img) / shrink),
+            h = std::max(1, pixman_image_get_height(img) / shrink);
   pixman_image_t* out = pixman_image_create_bits(pixman_image_get_format(img), w, h, nullptr, 0);
   if (!out) return nullptr;
   pixman_transform_t t;
@@ -99,11 +100,10 @@ pixman_image_t* to_image(SDL_Surface* s, int shrink, std::string& error, bool ta
     // SDL premultiplies 0xAARRGGBB pixels only, through a generic per-pixel path; the
     // formats pictures are read in take one pass of our own, which may write over its
     // input (SDL's conversions may not).
-    ok = premultiply_fast(s, bits, stride) ||
-         (SDL_ConvertPixels(s->w, s->h, s->format->format, s->pixels, s->pitch, SDL_PIXELFORMAT_ARGB8888, bits,
-                            stride) == 0 &&
-          SDL_PremultiplyAlpha(s->w, s->h, SDL_PIXELFORMAT_ARGB8888, bits, stride, SDL_PIXELFORMAT_ARGB8888, bits,
-                               stride) == 0);
+    ok = premultiply_fast(s, bits, stride) || (SDL_ConvertPixels(s->w, s->h, s->format->format, s->pixels, s->pitch,
+                                                                 SDL_PIXELFORMAT_ARGB8888, bits, stride) == 0 &&
+                                               SDL_PremultiplyAlpha(s->w, s->h, SDL_PIXELFORMAT_ARGB8888, bits, stride,
+                                                                    SDL_PIXELFORMAT_ARGB8888, bits, stride) == 0);
     SDL_UnlockSurface(s);
   }
   pixman_image_t* img = nullptr;
@@ -153,8 +153,7 @@ void read_into(const SurfaceSource& source, int shrink, Out& out) {
 }  // namespace
 
 CpuPicture::CpuPicture(int w, int h, SurfaceSource source, std::shared_ptr<DecodeWorker> worker)
-    : id_(next_id++), w_(w), h_(h), source_(std::move(source)), worker_(std::move(worker)) {
-}
+    : id_(next_id++), w_(w), h_(h), source_(std::move(source)), worker_(std::move(worker)) {}
 
 CpuPicture::CpuPicture(SDL_Surface* pixels) : id_(next_id++) {
   std::string error;

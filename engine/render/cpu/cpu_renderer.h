@@ -30,7 +30,7 @@ class CpuRenderer : public FrameRenderer {
   explicit CpuRenderer(SDL_Window* window) : window_(window) {}
 
   SDL_Window* window_;
-  SDL_Surface* canvas_ = nullptr;   // own drawing buffer when the window's pixels are not 32-bit
+  SDL_Surface* canvas_ = nullptr;  // own drawing buffer when the window's pixels are not 32-bit
   SDL_Surface* capture_ = nullptr;
   cpu::Compositor compositor_;
   std::shared_ptr<DecodeWorker> worker_ = std::make_shared<DecodeWorker>();

@@ -208,7 +208,8 @@ bool GpuRenderer::draw(const DrawList& list, const ViewRect& view, bool capture)
     int w = 0, h = 0;
     output_size(w, h);
     capture_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (capture_ && SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, capture_->pixels, capture_->pitch) != 0) {
+    if (capture_ &&
+        SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, capture_->pixels, capture_->pitch) != 0) {
       SDL_FreeSurface(capture_);
       capture_ = nullptr;
     }
