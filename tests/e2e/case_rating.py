@@ -5,7 +5,6 @@ from __future__ import annotations
 
 import os
 import re
-import stat
 
 from run_e2e import (Ctx, bright_pixels, case, click, region_difference, screenshot, store_settings, stored_settings,
                      tap)
@@ -36,14 +35,8 @@ def rating(ctx: Ctx) -> None:
     # The pop-up is due on this menu start, the window from this launch on (the fifth).
     store_settings(data, {"RatePopupStarts": 2, "RateUs": 4})
 
-    # The desktop hands store pages to xdg-open; this one only writes down what it was given.
-    bin_dir, opened = ctx.file("bin"), ctx.file("opened.txt")
-    os.makedirs(bin_dir, exist_ok=True)
-    fake = os.path.join(bin_dir, "xdg-open")
-    with open(fake, "w") as f:
-        f.write(f'#!/bin/sh\nprintf "%s\\n" "$1" >> "{opened}"\n')
-    os.chmod(fake, os.stat(fake).st_mode | stat.S_IEXEC)
-    os.environ["PATH"] = bin_dir + os.pathsep + os.environ.get("PATH", "")
+    # The desktop hands store pages to xdg-open; the runner's stand-in writes down what it was given.
+    opened = os.path.join(ctx.stand_in_browser(), "opened-urls.txt")
 
     popup_de, popup_gone = ctx.file("popup_de.png"), ctx.file("popup_gone.png")
     run = ctx.run(script=ctx.script([

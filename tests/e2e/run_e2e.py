@@ -335,6 +335,17 @@ class Ctx:
         return path
 
     # running the game
+    def stand_in_browser(self) -> str:
+        """A folder with an xdg-open that appends each address to opened-urls.txt."""
+        folder = self.file("stand-in-browser")
+        tool = os.path.join(folder, "xdg-open")
+        if not os.path.exists(tool):
+            os.makedirs(folder, exist_ok=True)
+            with open(tool, "w") as f:
+                f.write('#!/bin/sh\nprintf "%s\\n" "$*" >> "$(dirname "$0")/opened-urls.txt"\n')
+            os.chmod(tool, 0o755)
+        return folder
+
     def run(self, script: str | None = None, quit_after: float = 30.0, args=(),
             timeout: float = 180.0, fixed_step: bool = True, seed: int | None = 1,
             window: str | None = DEFAULT_WINDOW, data_dir: str | None = None,
@@ -374,6 +385,10 @@ class Ctx:
         # Anything the game writes outside --data-dir lands here, not in $HOME.
         env["XDG_DATA_HOME"] = self.file(f"xdg-data{n}")
         env["XDG_CONFIG_HOME"] = self.file(f"xdg-config{n}")
+        # Addresses the game opens (store and policy pages) go to a stand-in browser that only
+        # writes them down, so a click never starts a real browser that reaches past this machine.
+        env["PATH"] = self.stand_in_browser() + os.pathsep + env.get("PATH", "")
+        env["BROWSER"] = "xdg-open"
         # Leak checking is on (unless ASAN_OPTIONS says otherwise): the sanitizer build keeps
         # the drivers SDL opened mapped to the end, so what they hold stays reachable, and
         # lsan.supp names the few system libraries whose own leaks are not the game's.

@@ -19,8 +19,8 @@ TEST(Device, OnlyTheStoreAndWebSchemesAreOpened) {
   for (auto c :
        {Case{"market://details?id=com.vorlinde.memory", true}, Case{"itms-apps://itunes.apple.com/app/id1", true},
         Case{"https://example.org/games", true}, Case{"http://example.org", false}, Case{"file:///etc/passwd", false},
-        Case{"javascript:alert(1)", false}, Case{"https://", false}, Case{"https://a.org/x y", false},
-        Case{"https://a.org/\n--flag", false}, Case{"", false}}) {
+        Case{"javascript:alert(1)", false}, Case{"https://", false}, Case{"https://example.org/x y", false},
+        Case{"https://example.org/\n--flag", false}, Case{"", false}}) {
     SCOPED_TRACE(c.url);
     EXPECT_EQ(url_allowed(c.url), c.allowed);
   }
