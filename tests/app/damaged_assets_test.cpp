@@ -116,7 +116,9 @@ TEST_F(DamagedAssets, EachIsLoggedByNameAndThePlayerIsNotStuck) {
     // The menu's opening must end before Start takes a touch; a game's Start takes it at once.
     if (std::string(row.scene) == "Main") h.step_seconds(4);
     // The picture puzzle cuts its picture as it opens; the others wait for Start.
-    if (std::string(row.scene) != "Picture") EXPECT_TRUE(h.click("Start"));
+    if (std::string(row.scene) != "Picture") {
+      EXPECT_TRUE(h.click("Start"));
+    }
     h.step_seconds(2);
     EXPECT_TRUE(log::contains_prefix(row.log)) << "no log line starting " << row.log;
     EXPECT_EQ(h.scene(), row.scene_after);

@@ -137,7 +137,7 @@ def damaged_picture_window(ctx: Ctx) -> None:
     run = ctx.run(script=ctx.script([(2.0, f"screenshot {shot}")]), quit_after=3.0, args=["--scene", "Picture"])
     ctx.check_clean(run)
     ctx.check(run.returncode == 0, "exit status 0", f"status {run.returncode}")
-    line = f"error: cannot read picture {picture}: Error reading the PNG file."
+    line = f"error: cannot read picture {picture}: damaged or cut-short pixel data (Read Error)"
     ctx.check(line in run.stderr.splitlines(), f"logs {line!r}", run.tail(30))
     img = ctx.screenshot(shot, "board without its picture")
     if img is not None:

@@ -1,11 +1,12 @@
 // The menu's texts and buttons stay on top of its ornaments and readable, read from the draw list.
-#include <SDL2/SDL_image.h>
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
+#include "engine/backend/sdl/png_file.h"
 #include "shell/start_main.h"
 #include "tests/support/drawn.h"
 #include "tests/support/harness.h"
@@ -38,7 +39,8 @@ std::size_t index_of(const std::vector<DrawItem>& items, std::string_view label)
 // The first row below the panel's top border that is drawn in the accent colour across the
 // middle of the panel picture: the line under its header, as a fraction of the picture's height.
 float header_line(const char* relative) {
-  SDL_Surface* loaded = IMG_Load((assets::root() / relative).string().c_str());
+  std::string error;
+  SDL_Surface* loaded = read_png(assets::root() / relative, error);
   if (!loaded) return -1;
   SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
   SDL_FreeSurface(loaded);

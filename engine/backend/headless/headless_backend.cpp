@@ -1,25 +1,13 @@
 #include "engine/backend/headless/headless_backend.h"
 
 #include <algorithm>
-#include <cstring>
-#include <fstream>
 
 #include "engine/audio/wav_info.h"
 #include "engine/core/game.h"
 #include "engine/core/log.h"
+#include "engine/render/png_header.h"
 
 namespace engine {
-
-bool read_png_size(const std::filesystem::path& file, int& width, int& height) {
-  std::ifstream in(file, std::ios::binary);
-  unsigned char h[24];
-  if (!in.read(reinterpret_cast<char*>(h), 24)) return false;
-  static const unsigned char sig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-  if (std::memcmp(h, sig, 8) || std::memcmp(h + 12, "IHDR", 4)) return false;
-  width = (h[16] << 24) | (h[17] << 16) | (h[18] << 8) | h[19];
-  height = (h[20] << 24) | (h[21] << 16) | (h[22] << 8) | h[23];
-  return width > 0 && height > 0;
-}
 
 void HeadlessBackend::present(const DrawList& list) {
   ++frames_;
@@ -28,7 +16,7 @@ void HeadlessBackend::present(const DrawList& list) {
 
 TexturePtr HeadlessBackend::load_texture(const std::filesystem::path& file) {
   int w = 0, h = 0;
-  if (!read_png_size(file, w, h)) return nullptr;
+  if (!png_header_size(file, w, h)) return nullptr;
   auto t = std::make_shared<Texture>();
   t->width = w;
   t->height = h;

@@ -75,7 +75,4 @@ class HeadlessBackend : public Backend {
   std::string language_;
 };
 
-// Width and height from a PNG header, without decoding the picture.
-bool read_png_size(const std::filesystem::path& file, int& width, int& height);
-
 }  // namespace engine

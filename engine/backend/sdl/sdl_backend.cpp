@@ -1,7 +1,6 @@
 #include "engine/backend/sdl/sdl_backend.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 #include <SDL_mixer.h>
 #include <SDL_ttf.h>
 
@@ -9,7 +8,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <system_error>
 
 #if defined(__SANITIZE_ADDRESS__) && defined(__linux__)
@@ -19,10 +17,12 @@
 
 #include "engine/audio/alsa_messages.h"
 #include "engine/audio/wav_info.h"
+#include "engine/backend/sdl/png_file.h"
 #include "engine/core/log.h"
 #include "engine/platform/assets.h"
 #include "engine/render/cpu/cpu_renderer.h"
 #include "engine/render/gpu/gpu_renderer.h"
+#include "engine/render/png_header.h"
 
 namespace engine {
 namespace {
@@ -37,19 +37,6 @@ bool has_render_node() {
   for (const auto& e : std::filesystem::directory_iterator("/dev/dri", ec))
     if (e.path().filename().string().rfind("renderD", 0) == 0) return true;
   return false;
-}
-
-// Width and height from a PNG file's header, without decoding it.
-bool png_size(const std::filesystem::path& file, int& w, int& h) {
-  std::ifstream in(file, std::ios::binary);
-  unsigned char b[24];
-  if (!in.read(reinterpret_cast<char*>(b), sizeof b)) return false;
-  static const unsigned char sig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  if (std::memcmp(b, sig, 8) != 0 || std::memcmp(b + 12, "IHDR", 4) != 0) return false;
-  auto be = [&](int at) { return int(b[at]) << 24 | int(b[at + 1]) << 16 | int(b[at + 2]) << 8 | int(b[at + 3]); };
-  w = be(16);
-  h = be(20);
-  return w > 0 && h > 0 && w <= 32768 && h <= 32768;
 }
 
 #if defined(__SANITIZE_ADDRESS__) && defined(__linux__)
@@ -96,11 +83,11 @@ struct ClipData {
 
 SdlBackend::SdlBackend(SdlConfig config) : config_(std::move(config)) {
   // The window's icon is read while the video system starts.
-  IMG_Init(IMG_INIT_PNG);
-  img_open_ = true;
   if (!config_.icon.empty())
-    icon_thread_ = std::thread([this, file = config_.icon.string()] {
-      icon_ = IMG_Load(file.c_str());
+    icon_thread_ = std::thread([this, file = config_.icon] {
+      std::string error;
+      icon_ = read_png(file, error);
+      if (!icon_) log::warning("no window icon: " + file.string() + ": " + error);
       SDL_TLSCleanup();  // SDL frees its per-thread data only for threads it made
     });
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
@@ -191,7 +178,6 @@ SdlBackend::~SdlBackend() {
   keep_libraries_mapped();
   renderer_.reset();
   if (window_) SDL_DestroyWindow(window_);
-  if (img_open_) IMG_Quit();
   SDL_Quit();
 }
 
@@ -306,12 +292,11 @@ void SdlBackend::log_first_frame() {
 
 void SdlBackend::save_shot(SDL_Surface* frame) {
   // Takes the frame: it is freed here.
-  SDL_Surface* rgb = frame ? SDL_ConvertSurfaceFormat(frame, SDL_PIXELFORMAT_RGB24, 0) : nullptr;
-  if (rgb && IMG_SavePNG(rgb, pending_shot_.string().c_str()) == 0)
+  std::string error = "nothing was drawn";
+  if (frame && write_png(frame, pending_shot_, error))
     log::info("screenshot " + pending_shot_.string());
   else
-    log::error("screenshot " + pending_shot_.string() + " failed: " + sdl_error());
-  if (rgb) SDL_FreeSurface(rgb);
+    log::error("screenshot " + pending_shot_.string() + " failed: " + error);
   if (frame) SDL_FreeSurface(frame);
   pending_shot_.clear();
 }
@@ -341,19 +326,18 @@ float SdlBackend::frame_seconds() {
 TexturePtr SdlBackend::load_texture(const std::filesystem::path& file) {
   if (!renderer_) return nullptr;
   auto decode = [file](std::string& error) {
-    SDL_Surface* s = IMG_Load(file.string().c_str());
-    if (!s) {
-      error = "cannot read picture " + file.string() + ": " + std::string(IMG_GetError());
-      // The reason sat in SDL's per-thread data, which SDL frees only for threads it made;
-      // this runs on the renderer's picture reader.
-      SDL_TLSCleanup();
-    }
+    std::string why;
+    SDL_Surface* s = read_png(file, why);
+    if (!s) error = "cannot read picture " + file.string() + ": " + why;
+    // SDL's per-thread data (an error text) is freed only for threads SDL made; this runs
+    // on the renderer's picture reader.
+    SDL_TLSCleanup();
     return s;
   };
   auto tex = std::make_shared<Texture>();
   tex->name = file.stem().string();
   int w = 0, h = 0;
-  if (png_size(file, w, h)) {
+  if (png_header_size(file, w, h)) {
     // Read off the main thread: loading a scene does not hold up the frame.
     tex->native = renderer_->make_picture(w, h, decode);
   } else {

@@ -85,7 +85,6 @@ class SdlBackend : public Backend {
   std::thread audio_thread_;
   std::thread icon_thread_;      // reads the icon; joined when the window is made
   SDL_Surface* icon_ = nullptr;  // written by that thread before it finishes
-  bool img_open_ = false;
   std::atomic<int> audio_state_{0};  // 0 opening, 1 open, -1 none
   std::string audio_error_;          // written by the worker before it finishes
   bool audio_open_ = false;          // open and the worker joined (main thread only)
