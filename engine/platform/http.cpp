@@ -1,7 +1,5 @@
 #include "engine/platform/http.h"
 
-#include <curl/curl.h>
-
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
@@ -10,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/log.h"
+#include "engine/platform/curl_loader.h"
 
 namespace engine {
 
@@ -33,8 +32,6 @@ struct HttpJob {
 using detail::HttpJob;
 
 namespace {
-
-std::once_flag curl_init;
 
 // Bytes of the first `chars` UTF-8 characters of `data`; a character cut by the end of the
 // read is left out.
@@ -67,28 +64,34 @@ std::size_t on_body(char* data, std::size_t one, std::size_t count, void* user) 
 
 struct Http::Worker {
   explicit Worker(const HttpConfig& config) : config(config) {
-    std::call_once(curl_init, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-    multi = curl_multi_init();
     thread = std::thread([this] { run(); });
   }
 
   ~Worker() {
+    bool wake = false;
     {
       std::lock_guard<std::mutex> lock(mutex);
       stopping = true;
+      wake = running;
     }
-    curl_multi_wakeup(multi);
+    if (wake) curl->multi_wakeup(multi);
     thread.join();
-    for (auto& job : active) finish_transfer(*job);
-    curl_multi_cleanup(multi);
   }
 
   void add(std::shared_ptr<HttpJob> job) {
+    bool wake = false;
     {
       std::lock_guard<std::mutex> lock(mutex);
+      if (!load_error.empty()) {
+        fail(*job);
+        finished.push_back(std::move(job));
+        return;
+      }
       incoming.push_back(std::move(job));
+      wake = running;
     }
-    curl_multi_wakeup(multi);
+    // Until it runs, the worker polls nothing: it takes what came in as it starts.
+    if (wake) curl->multi_wakeup(multi);
   }
 
   std::vector<std::shared_ptr<HttpJob>> take_finished() {
@@ -96,55 +99,93 @@ struct Http::Worker {
     return std::exchange(finished, {});
   }
 
+  // Why libcurl could not be used; empty while it can.
+  std::string why_unavailable() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return load_error;
+  }
+
   void run() {
+    if (!start()) return;
     for (;;) {
       std::vector<std::shared_ptr<HttpJob>> fresh;
       {
         std::lock_guard<std::mutex> lock(mutex);
-        if (stopping) return;
+        if (stopping) break;
         fresh = std::exchange(incoming, {});
       }
       for (auto& job : fresh) begin(std::move(job));
       drop_cancelled();
-      int running = 0;
-      curl_multi_perform(multi, &running);
+      int still_running = 0;
+      curl->multi_perform(multi, &still_running);
       collect();
       // Woken early by a new request, a cancel or the end of the game.
-      curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+      curl->multi_poll(multi, nullptr, 0, 1000, nullptr);
     }
+    for (auto& job : active) finish_transfer(*job);
+    curl->multi_cleanup(multi);
+  }
+
+  // Loads libcurl here, off the main thread; without it, fails what came in and every later
+  // request, and the thread ends.
+  bool start() {
+    std::string error;
+    curl = load_curl(config.curl_library, &error);
+    if (curl) {
+      multi = curl->multi_init();
+      if (!multi) error = "curl_multi_init failed";
+    }
+    std::lock_guard<std::mutex> lock(mutex);
+    if (multi) {
+      running = true;
+      return true;
+    }
+    load_error = error;
+    for (auto& job : incoming) {
+      fail(*job);
+      finished.push_back(std::move(job));
+    }
+    incoming.clear();
+    return false;
+  }
+
+  // Called with mutex held.
+  void fail(HttpJob& job) {
+    job.response.network_error = true;
+    job.response.error = load_error;
   }
 
   void begin(std::shared_ptr<HttpJob> job) {
     if (job->cancelled) return;
-    CURL* e = curl_easy_init();
+    CURL* e = curl->easy_init();
     job->easy = e;
-    curl_easy_setopt(e, CURLOPT_URL, job->url.c_str());
-    curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
-    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(config.connect_timeout * 1000));
-    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(config.timeout * 1000));
-    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(e, CURLOPT_MAXREDIRS, static_cast<long>(Http::kMaxRedirects));
+    curl->easy_setopt(e, CURLOPT_URL, job->url.c_str());
+    curl->easy_setopt(e, CURLOPT_HTTPGET, 1L);
+    curl->easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    curl->easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(config.connect_timeout * 1000));
+    curl->easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(config.timeout * 1000));
+    curl->easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+    curl->easy_setopt(e, CURLOPT_MAXREDIRS, static_cast<long>(Http::kMaxRedirects));
     // Nothing but the web: no file:// or other schemes, not even through a redirect.
-    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!config.ca_file.empty()) curl_easy_setopt(e, CURLOPT_CAINFO, config.ca_file.c_str());
-    curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
-    curl_easy_setopt(e, CURLOPT_USERAGENT, "mindquarry");
-    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, on_body);
-    curl_easy_setopt(e, CURLOPT_WRITEDATA, job.get());
-    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, job->error_text);
-    curl_easy_setopt(e, CURLOPT_PRIVATE, job.get());
-    curl_multi_add_handle(multi, e);
+    curl->easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl->easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl->easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl->easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!config.ca_file.empty()) curl->easy_setopt(e, CURLOPT_CAINFO, config.ca_file.c_str());
+    curl->easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
+    curl->easy_setopt(e, CURLOPT_USERAGENT, "mindquarry");
+    curl->easy_setopt(e, CURLOPT_WRITEFUNCTION, on_body);
+    curl->easy_setopt(e, CURLOPT_WRITEDATA, job.get());
+    curl->easy_setopt(e, CURLOPT_ERRORBUFFER, job->error_text);
+    curl->easy_setopt(e, CURLOPT_PRIVATE, job.get());
+    curl->multi_add_handle(multi, e);
     active.push_back(std::move(job));
   }
 
   void finish_transfer(HttpJob& job) {
     if (!job.easy) return;
-    curl_multi_remove_handle(multi, job.easy);
-    curl_easy_cleanup(job.easy);
+    curl->multi_remove_handle(multi, job.easy);
+    curl->easy_cleanup(job.easy);
     job.easy = nullptr;
   }
 
@@ -161,20 +202,20 @@ struct Http::Worker {
 
   void collect() {
     int left = 0;
-    while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
+    while (CURLMsg* msg = curl->multi_info_read(multi, &left)) {
       if (msg->msg != CURLMSG_DONE) continue;
       HttpJob* raw = nullptr;
-      curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &raw);
+      curl->easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &raw);
       CURLcode code = msg->data.result;
       HttpResponse& r = raw->response;
-      curl_easy_getinfo(msg->easy_handle, CURLINFO_RESPONSE_CODE, &r.status);
+      curl->easy_getinfo(msg->easy_handle, CURLINFO_RESPONSE_CODE, &r.status);
       bool cut_short = code == CURLE_WRITE_ERROR && raw->read_enough;
       if (code == CURLE_WRITE_ERROR && !raw->read_enough) {
         r.network_error = true;
         r.error = "answer larger than " + std::to_string(Http::kMaxBody) + " bytes";
       } else if (code != CURLE_OK && !cut_short) {
         r.network_error = true;
-        r.error = raw->error_text[0] ? raw->error_text : curl_easy_strerror(code);
+        r.error = raw->error_text[0] ? raw->error_text : curl->easy_strerror(code);
       } else if (r.status >= 400) {
         r.error = "HTTP/1.1 " + std::to_string(r.status);
       }
@@ -191,10 +232,14 @@ struct Http::Worker {
   }
 
   const HttpConfig& config;
+  // Set by the worker before `running`; read on the main thread only once `running` is.
+  const CurlApi* curl = nullptr;
   CURLM* multi = nullptr;
   std::thread thread;
   std::mutex mutex;
-  bool stopping = false;
+  bool stopping = false;                           // guarded by mutex
+  bool running = false;                            // guarded by mutex
+  std::string load_error;                          // guarded by mutex
   std::vector<std::shared_ptr<HttpJob>> incoming;  // guarded by mutex
   std::vector<std::shared_ptr<HttpJob>> finished;  // guarded by mutex
   std::vector<std::shared_ptr<HttpJob>> active;    // worker thread only
@@ -253,6 +298,15 @@ void Http::deliver() {
   if (worker_) {
     auto finished = worker_->take_finished();
     for (auto& j : finished) ready.push_back(std::move(j));
+    // Once, on the main thread (the log is not shared between threads); the game plays on
+    // as if offline.
+    if (!load_error_logged_ && !finished.empty()) {
+      std::string why = worker_->why_unavailable();
+      if (!why.empty()) {
+        log::error("web: " + why);
+        load_error_logged_ = true;
+      }
+    }
   }
   for (auto& job : ready) {
     if (job->cancelled) continue;

@@ -16,6 +16,8 @@ struct HttpConfig {
   double timeout = 5;          // seconds, the whole request
   // Certificates to trust instead of the system's (tests); empty: the system's.
   std::string ca_file;
+  // Opened by the worker when the first request goes out; without it every request fails.
+  std::string curl_library = "libcurl.so.4";
 };
 
 struct HttpResponse {
@@ -89,6 +91,7 @@ class Http {
   // Started on the first request that goes out.
   std::unique_ptr<Worker> worker_;
   std::vector<std::shared_ptr<detail::HttpJob>> offline_pending_;
+  bool load_error_logged_ = false;
 };
 
 }  // namespace engine

@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "engine/core/log.h"
 #include "engine/platform/json_record.h"
 #include "tests/support/loopback_server.h"
 
@@ -94,6 +95,46 @@ TEST(Http, FailuresEndAsNetworkErrors) {
   Http offline({.offline = true});
   EXPECT_EQ(fetch(offline, server.url("/silent")).error, "offline");
   EXPECT_EQ(server.hits("/silent"), 1);
+}
+
+TEST(Http, WithoutLibcurlEveryRequestFailsAndTheGameIsToldOnce) {
+  LoopbackServer server;
+  server.route("/page", {.status = 200, .body = "hello"});
+  struct Case {
+    const char* name;
+    std::string library;
+    std::string why;  // part of dlerror's reason
+  };
+  std::vector<Case> cases = {
+      {"no such file", "libmindquarry-no-curl.so.4", "cannot open shared object file"},
+      {"not libcurl", "libm.so.6", "curl_global_init"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    log::clear();
+    const std::string error_prefix = "cannot load " + c.library + ": ";
+    Http http({.curl_library = c.library});
+    // One asked while the worker is still loading, one after it has given up.
+    int called = 0;
+    HttpRequest first = http.get(server.url("/page"), [&](const HttpResponse&) { ++called; });
+    ASSERT_TRUE(deliver_until(http, [&] { return first.done(); }));
+    HttpResponse second = fetch(http, server.url("/page"));
+    for (const HttpResponse& r : {first.response(), second}) {
+      EXPECT_TRUE(r.network_error);
+      EXPECT_EQ(r.status, 0);
+      EXPECT_TRUE(r.error.starts_with(error_prefix)) << r.error;
+      EXPECT_NE(r.error.find(c.why), std::string::npos) << r.error;
+    }
+    EXPECT_EQ(called, 1);
+    EXPECT_EQ(log::count_prefix("web: " + error_prefix), 1u);
+  }
+  EXPECT_EQ(server.hits("/page"), 0);
+
+  // Offline, the library is never even looked for.
+  log::clear();
+  Http offline({.offline = true, .curl_library = "libmindquarry-no-curl-offline.so.4"});
+  EXPECT_EQ(fetch(offline, server.url("/page")).error, "offline");
+  EXPECT_FALSE(log::contains_prefix("web: "));
 }
 
 TEST(Http, FollowsFiveRedirectsAndNoMore) {

@@ -130,6 +130,19 @@ def check_runs(prefix, scratch):
         expect(not missing, "%s lacks files:\n%s" % (program, "\n".join(missing)))
 
 
+def check_no_curl_offline(prefix, scratch):
+    """libcurl is opened by the web worker on the first request: never at start-up, never offline."""
+    binary = os.path.join(prefix, "bin", "mindquarry")
+    # The loader names every library it maps; in a run that never goes online libcurl is not one.
+    r = run([binary, "--headless", "--fixed-step", "--quit-after", "2", "--offline", "--data-dir",
+             os.path.join(scratch, "data")], cwd=scratch, env=dict(os.environ, LD_DEBUG="files"), timeout=120)
+    log = r.stdout + r.stderr
+    expect(r.returncode == 0, "%s exited %d:\n%s" % (binary, r.returncode, log[-4000:]))
+    expect(re.search(r"file=libSDL2-2\.0\.so\.0\b", log), "LD_DEBUG=files showed no libraries:\n" + log[-4000:])
+    loaded = sorted(set(re.findall(r"file=(libcurl[^ \[]*)", log)))
+    expect(not loaded, "an offline run loaded %s" % ", ".join(loaded))
+
+
 def install_layout(args, scratch):
     root = os.path.join(scratch, "root")
     r = run([args.cmake, "--install", args.build, "--prefix", "/usr"], env=dict(os.environ, DESTDIR=root))
@@ -144,6 +157,7 @@ def install_layout(args, scratch):
     os.makedirs(os.path.dirname(moved))
     os.rename(prefix, moved)
     check_runs(moved, scratch)
+    check_no_curl_offline(moved, scratch)
 
 
 def build_deb(args, scratch):
@@ -163,8 +177,9 @@ def build_deb(args, scratch):
     expect(fields.get("Package") == "mindquarry", "package fields: %s" % fields)
     expect(fields.get("Section") == "games", "section: %s" % fields.get("Section"))
     depends = fields.get("Depends", "")
+    # libcurl4 too, though the binary does not link it: the web worker opens it at run time.
     for library in ("libsdl2-2.0-0", "libpng16-16", "libsdl2-ttf-2.0-0", "libsdl2-mixer-2.0-0",
-                    "libsqlite3-0"):
+                    "libsqlite3-0", "libcurl4"):
         expect(re.search(r"(^|, )%s\b" % re.escape(library), depends), "Depends lacks %s: %s" % (library, depends))
     listing = run(["dpkg-deb", "-c", deb]).stdout
     expect(" ./usr/bin/mindquarry\n" in listing, "the package has no /usr/bin/mindquarry:\n" + listing)
@@ -178,6 +193,7 @@ def build_deb(args, scratch):
     check_validators(root, os.path.join(prefix, "share"))
     check_man_page(os.path.join(prefix, "share"), os.path.join(prefix, "bin", "mindquarry"))
     check_runs(prefix, scratch)
+    check_no_curl_offline(prefix, scratch)
     return 0
 
 
