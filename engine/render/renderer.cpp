@@ -95,8 +95,22 @@ void refresh_text_texture(TexturePtr& texture, std::string& rendered, int& rende
   texture = text.empty() ? nullptr : Game::get().backend().render_text(text, TextStyle{px, bold, wrap});
 }
 
+namespace {
+// Whether a box lies more than a whole view away from the view. Text bounds are only an
+// estimate, so the margin is wide: a label is never skipped while it may show.
+bool far_outside_view(const DrawContext& ctx, Rect r) {
+  const float ppu_x = ctx.pixels_per_unit_x > 0 ? ctx.pixels_per_unit_x : ctx.pixels_per_unit;
+  if (ppu_x <= 0 || ctx.pixels_per_unit <= 0) return false;
+  const float reach_x = 1.5f * ctx.screen_w / ppu_x, reach_y = 1.5f * ctx.screen_h / ctx.pixels_per_unit;
+  return r.x > ctx.camera_pos.x + reach_x || r.x + r.w < ctx.camera_pos.x - reach_x ||
+         r.y > ctx.camera_pos.y + reach_y || r.y + r.h < ctx.camera_pos.y - reach_y;
+}
+}  // namespace
+
 void TextLabel::emit(const DrawContext& ctx, std::vector<DrawItem>& out) {
   if (text.empty() || color.a <= 0) return;
+  // A window parked aside until it is used renders its text only once it comes near.
+  if (far_outside_view(ctx, bounds())) return;
   float world_scale = std::fabs(transform().lossy_scale().y);
   // Render at the size the text has on screen, in steps so a scaling label is not redrawn every frame.
   int px =

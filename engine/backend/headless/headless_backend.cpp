@@ -25,6 +25,7 @@ TexturePtr HeadlessBackend::load_texture(const std::filesystem::path& file) {
 }
 
 TexturePtr HeadlessBackend::render_text(const std::string& text, const TextStyle& style) {
+  ++texts_rendered_;
   // Roughly the size the real font gives, so layouts behave alike.
   int lines = 1, longest = 0, current = 0;
   for (char c : text) {

@@ -59,6 +59,8 @@ class HeadlessBackend : public Backend {
   void set_on_open_url(std::function<void(const std::string&)> fn) { on_open_url_ = std::move(fn); }
   bool screen_sleep() const { return screen_sleep_; }
   std::size_t frames_presented() const { return frames_; }
+  // Texts drawn into textures so far.
+  std::size_t texts_rendered() const { return texts_rendered_; }
   // Keeps recording cheap in benchmarks.
   void set_recording(bool on) { recording_ = on; }
 
@@ -72,6 +74,7 @@ class HeadlessBackend : public Backend {
   bool screen_sleep_ = true;
   bool recording_ = true;
   std::size_t frames_ = 0;
+  std::size_t texts_rendered_ = 0;
   std::string language_;
 };
 
