@@ -150,7 +150,12 @@ SDL_Surface* FontFace::render(std::string_view utf8, int wrap_width, std::string
     error = "the text has no width";
     return nullptr;
   }
+  // One line height a line; at some sizes the rounded line box is a row short of the deepest
+  // descender, and the surface grows to keep it.
   int height = line_height_ * static_cast<int>(layouts.size());
+  for (std::size_t i = 0; i < layouts.size(); ++i)
+    for (const Placed& p : layouts[i].glyphs)
+      height = std::max(height, static_cast<int>(i) * line_height_ + ascent_ - p.glyph->top + p.glyph->height);
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
   if (!s) {
     error = SDL_GetError();

@@ -34,7 +34,8 @@ class FontFace {
   // Pixels from the leftmost to the rightmost of the line's ink and pen.
   int width(std::u32string_view line);
 
-  // The text as a white ARGB8888 surface, as wide as its widest line and line_height() per line.
+  // The text as a white ARGB8888 surface, as wide as its widest line and line_height() per line
+  // (a row more where a descender reaches below the last line's box).
   // Characters the font lacks draw as its missing-glyph box. Null, with the reason, when the
   // text has no width or memory runs out.
   SDL_Surface* render(std::string_view utf8, int wrap_width, std::string& error);

@@ -183,3 +183,32 @@ TEST_F(FontFaceTest, NothingToDrawAndAnUnreadableFontAreErrors) {
   EXPECT_EQ(FontFace::open(library_, assets::font(false).parent_path() / "LICENSE-DejaVu.txt", kPixels, error), nullptr);
   EXPECT_FALSE(error.empty());
 }
+
+// At some pixel sizes the font's rounded line box is a row shorter than its descenders: the last
+// line must keep them all the same, as the first line's, drawn over the second band, does.
+TEST(FontFaceSizes, TheLastLineKeepsItsDescendersAtEverySize) {
+  FT_Library library = nullptr;
+  ASSERT_EQ(FT_Init_FreeType(&library), 0);
+  for (int px = 6; px <= 48; ++px) {
+    SCOPED_TRACE(std::to_string(px) + " px");
+    std::string error;
+    std::unique_ptr<FontFace> face = FontFace::open(library, assets::font(false), px, error);
+    ASSERT_NE(face, nullptr) << error;
+    // No letter with a dot: the first line is one run of inked rows.
+    SDL_Surface* s = face->render("gpqy\ngpqy", 0, error);
+    ASSERT_NE(s, nullptr) << error;
+    auto ink = [&](int y) {
+      for (int x = 0; x < s->w; ++x)
+        if (reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch)[x] >> 24) return true;
+      return false;
+    };
+    int y = 0;
+    while (y < s->h && !ink(y)) ++y;
+    while (y < s->h && ink(y)) ++y;
+    const int first_bottom = y;  // one past the first line's deepest ink row
+    EXPECT_LE(first_bottom + face->line_height(), s->h);
+    EXPECT_LE(s->h, 2 * face->line_height() + 1);
+    SDL_FreeSurface(s);
+  }
+  FT_Done_FreeType(library);
+}
