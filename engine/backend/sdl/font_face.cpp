@@ -108,9 +108,16 @@ int FontFace::width(std::u32string_view line) {
 }
 
 std::size_t FontFace::fitting(std::u32string_view text, int wrap_width) {
-  std::size_t n = 1;
-  while (n < text.size() && width(text.substr(0, n + 1)) <= wrap_width) ++n;
-  return n;
+  // A longer start is never narrower (kerning aside, by a pixel), so a binary search finds it.
+  std::size_t fits = 1, wider = text.size() + 1;
+  while (fits + 1 < wider) {
+    std::size_t mid = fits + (wider - fits) / 2;
+    if (width(text.substr(0, mid)) <= wrap_width)
+      fits = mid;
+    else
+      wider = mid;
+  }
+  return fits;
 }
 
 std::vector<std::u32string> FontFace::lines(std::u32string_view text, int wrap_width) {
