@@ -1,13 +1,13 @@
 // The numbers game's step label, laid out with the shipped font as the window draws it.
-#include <SDL2/SDL_ttf.h>
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <map>
 #include <memory>
 #include <string>
 
 #include "app/scene_list.h"
+#include "engine/backend/sdl/text_fonts.h"
 #include "engine/backend/headless/headless_backend.h"
 #include "engine/engine.h"
 #include "numbers/numbers_game.h"
@@ -21,15 +21,12 @@ namespace {
 class FontBackend : public HeadlessBackend {
  public:
   using HeadlessBackend::HeadlessBackend;
-  ~FontBackend() override {
-    for (auto& [key, f] : fonts_) TTF_CloseFont(f);
-  }
 
   TexturePtr render_text(const std::string& text, const TextStyle& style) override {
-    TTF_Font* f = font(style.pixel_size, style.bold);
+    FontFace* f = fonts_.for_text(text, style.pixel_size, style.bold);
     if (!f) return nullptr;
-    SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), SDL_Color{255, 255, 255, 255},
-                                                    static_cast<Uint32>(std::max(0, style.wrap_width)));
+    std::string error;
+    SDL_Surface* s = f->render(text, std::max(0, style.wrap_width), error);
     if (!s) return nullptr;
     auto t = std::make_shared<Texture>();
     t->width = s->w;
@@ -39,20 +36,14 @@ class FontBackend : public HeadlessBackend {
     return t;
   }
 
-  // The height of the text drawn as one line.
+  // The height of one line of the text.
   int line_height(const std::string& text, int px, bool bold) {
-    int w = 0, h = 0;
-    TTF_SizeUTF8(font(px, bold), text.c_str(), &w, &h);
-    return h;
+    FontFace* f = fonts_.for_text(text, px, bold);
+    return f ? f->line_height() : -1;
   }
 
  private:
-  TTF_Font* font(int px, bool bold) {
-    auto& f = fonts_[{px, bold}];
-    if (!f) f = TTF_OpenFont(assets::font(bold).string().c_str(), px);
-    return f;
-  }
-  std::map<std::pair<int, bool>, TTF_Font*> fonts_;
+  TextFonts fonts_;
 };
 
 const DrawItem* drawn(const DrawList& list, DrawKind kind, const std::string& label) {
@@ -64,7 +55,6 @@ const DrawItem* drawn(const DrawList& list, DrawKind kind, const std::string& la
 }  // namespace
 
 TEST(C_Game3, TheStepLabelStaysOnOneLineBesideTheBackButton) {
-  ASSERT_EQ(TTF_Init(), 0) << TTF_GetError();
   log::set_echo(false);
   struct Shape {
     int w, h;
@@ -98,5 +88,4 @@ TEST(C_Game3, TheStepLabelStaysOnOneLineBesideTheBackButton) {
       EXPECT_GE(l.x, b.x + b.w) << "the label runs into the back button";
     }
   }
-  TTF_Quit();
 }

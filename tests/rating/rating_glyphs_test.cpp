@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <SDL_ttf.h>
+#include <SDL.h>
 
 #include <cstdio>
 
@@ -14,11 +14,6 @@ namespace {
 
 class RatingGlyphs : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_EQ(TTF_Init(), 0) << TTF_GetError(); }
-  void TearDown() override {
-    fonts.close_all();
-    TTF_Quit();
-  }
   std::string hex(const std::u32string& cps) {
     std::string out;
     char buf[16];
@@ -41,20 +36,21 @@ TEST_F(RatingGlyphs, EveryLocalisedLineDrawsWithoutAMissingGlyph) {
   for (bool bold : {false, true})
     for (const std::string& line : lines) {
       SCOPED_TRACE(line + (bold ? " (bold)" : ""));
-      TTF_Font* f = fonts.for_text(line, 32, bold);
+      FontFace* f = fonts.for_text(line, 32, bold);
       ASSERT_NE(f, nullptr);
       std::u32string missing = TextFonts::missing_glyphs(f, line);
       EXPECT_TRUE(missing.empty()) << "missing" << hex(missing);
-      SDL_Surface* s = TTF_RenderUTF8_Blended(f, line.c_str(), SDL_Color{255, 255, 255, 255});
-      ASSERT_NE(s, nullptr) << TTF_GetError();
+      std::string error;
+      SDL_Surface* s = f->render(line, 0, error);
+      ASSERT_NE(s, nullptr) << error;
       EXPECT_GT(s->w, 16);
       SDL_FreeSurface(s);
     }
 }
 
 TEST_F(RatingGlyphs, ChineseTakesTheFallbackFontAndEverythingElseTheMainOne) {
-  TTF_Font* main = fonts.for_text("Gefällt dir das Spiel?", 32, false);
-  TTF_Font* chinese = fonts.for_text("喜欢这款游戏吗？", 32, false);
+  FontFace* main = fonts.for_text("Gefällt dir das Spiel?", 32, false);
+  FontFace* chinese = fonts.for_text("喜欢这款游戏吗？", 32, false);
   EXPECT_NE(main, chinese);
   EXPECT_EQ(fonts.for_text("Σας αρέσει το παιχνίδι;", 32, false), main);
   EXPECT_EQ(fonts.for_text("Ohodnoťte ji hvězdičkami!", 32, false), main);

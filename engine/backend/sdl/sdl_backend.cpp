@@ -2,7 +2,6 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
-#include <SDL_ttf.h>
 
 #include <algorithm>
 #include <cmath>
@@ -128,10 +127,6 @@ SdlBackend::SdlBackend(SdlConfig config) : config_(std::move(config)) {
   }
   update_view();
   start_audio();
-  if (TTF_Init() == 0)
-    ttf_open_ = true;
-  else
-    log::error("cannot start the text renderer: " + std::string(TTF_GetError()));
   last_counter_ = SDL_GetPerformanceCounter();
   next_frame_ = last_counter_;
 }
@@ -170,7 +165,6 @@ SdlBackend::~SdlBackend() {
   if (icon_) SDL_FreeSurface(icon_);
   if (audio_thread_.joinable()) audio_thread_.join();
   fonts_.close_all();
-  if (ttf_open_) TTF_Quit();
   if (audio_state_.load() == 1) {
     Mix_HaltChannel(-1);
     Mix_CloseAudio();
@@ -360,13 +354,12 @@ TexturePtr SdlBackend::load_texture(const std::filesystem::path& file) {
 
 TexturePtr SdlBackend::render_text(const std::string& text, const TextStyle& style) {
   // The font is chosen per text, so a Chinese line draws whole from the fallback font.
-  TTF_Font* f = ttf_open_ ? fonts_.for_text(text, style.pixel_size, style.bold) : nullptr;
+  FontFace* f = fonts_.for_text(text, style.pixel_size, style.bold);
   if (!f || !renderer_) return nullptr;
-  SDL_Color white{255, 255, 255, 255};
-  SDL_Surface* s =
-      TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), white, static_cast<Uint32>(std::max(0, style.wrap_width)));
+  std::string error;
+  SDL_Surface* s = f->render(text, std::max(0, style.wrap_width), error);
   if (!s) {
-    log::error("cannot draw text \"" + text + "\": " + std::string(TTF_GetError()));
+    log::error("cannot draw text \"" + text + "\": " + error);
     return nullptr;
   }
   auto tex = std::make_shared<Texture>();

@@ -88,7 +88,6 @@ class SdlBackend : public Backend {
   std::atomic<int> audio_state_{0};  // 0 opening, 1 open, -1 none
   std::string audio_error_;          // written by the worker before it finishes
   bool audio_open_ = false;          // open and the worker joined (main thread only)
-  bool ttf_open_ = false;
   ViewRect view_;        // the game's area in the drawable
   float dpi_scale_ = 1;  // drawable pixels per window point
   TextFonts fonts_;

@@ -1,6 +1,7 @@
 #include "engine/backend/sdl/text_fonts.h"
 
-#include <SDL_ttf.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
 
 #include "engine/core/log.h"
 #include "engine/platform/assets.h"
@@ -30,37 +31,44 @@ std::u32string decode_utf8(std::string_view s) {
   return out;
 }
 
-std::u32string TextFonts::missing_glyphs(TTF_Font* font, std::string_view utf8) {
+std::u32string TextFonts::missing_glyphs(const FontFace* font, std::string_view utf8) {
   std::u32string missing;
   for (char32_t cp : decode_utf8(utf8))
-    if (cp >= 0x20 && cp != 0x7F && (!font || !TTF_GlyphIsProvided32(font, static_cast<Uint32>(cp))))
-      missing.push_back(cp);
+    if (cp >= 0x20 && cp != 0x7F && (!font || !font->has_glyph(cp))) missing.push_back(cp);
   return missing;
 }
 
-TTF_Font* TextFonts::open(bool fallback, int px, bool bold) {
+FontFace* TextFonts::open(bool fallback, int px, bool bold) {
   auto key = std::make_tuple(fallback, px, bold);
-  if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
+  if (auto it = fonts_.find(key); it != fonts_.end()) return it->second.get();
+  if (!library_ && !library_failed_) {
+    if (FT_Error e = FT_Init_FreeType(&library_)) {
+      library_ = nullptr;
+      library_failed_ = true;
+      log::error("cannot start the text renderer: FreeType error " + std::to_string(e));
+    }
+  }
+  if (!library_) return nullptr;
   std::filesystem::path file = fallback ? assets::fallback_font(bold) : assets::font(bold);
-  TTF_Font* f = TTF_OpenFont(file.string().c_str(), px);
-  if (!f) log::error("cannot open font " + file.string() + ": " + TTF_GetError());
-  fonts_[key] = f;
-  return f;
+  std::string error;
+  std::unique_ptr<FontFace> f = FontFace::open(library_, file, px, error);
+  if (!f) log::error("cannot open font " + file.string() + ": " + error);
+  return (fonts_[key] = std::move(f)).get();
 }
 
-TTF_Font* TextFonts::for_text(std::string_view utf8, int px, bool bold) {
-  TTF_Font* main = open(false, px, bold);
+FontFace* TextFonts::for_text(std::string_view utf8, int px, bool bold) {
+  FontFace* main = open(false, px, bold);
   if (main && missing_glyphs(main, utf8).empty()) return main;
-  TTF_Font* fallback = open(true, px, bold);
+  FontFace* fallback = open(true, px, bold);
   if (fallback && missing_glyphs(fallback, utf8).empty()) return fallback;
   log::warning("no font draws every character of \"" + std::string(utf8) + "\"");
   return main ? main : fallback;
 }
 
 void TextFonts::close_all() {
-  for (auto& [key, f] : fonts_)
-    if (f) TTF_CloseFont(f);
   fonts_.clear();
+  if (library_) FT_Done_FreeType(library_);
+  library_ = nullptr;
 }
 
 }  // namespace engine

@@ -1,13 +1,13 @@
 #pragma once
 // The fonts text is drawn with, chosen per text: the main font, or the fallback font for a text
 // the main one cannot draw whole (Chinese, say).
-#include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <tuple>
 
-typedef struct _TTF_Font TTF_Font;
+#include "engine/backend/sdl/font_face.h"
 
 namespace engine {
 
@@ -20,16 +20,17 @@ class TextFonts {
 
   // The main font when it has every glyph of the text, else the fallback when that has them
   // all; else the main one, which draws boxes for what it lacks (logged). Null when no font opens.
-  TTF_Font* for_text(std::string_view utf8, int pixel_size, bool bold);
-  // Must run before the text library is shut down.
+  FontFace* for_text(std::string_view utf8, int pixel_size, bool bold);
   void close_all();
 
   // Code points of the text the font has no glyph for; line breaks and other controls aside.
-  static std::u32string missing_glyphs(TTF_Font* font, std::string_view utf8);
+  static std::u32string missing_glyphs(const FontFace* font, std::string_view utf8);
 
  private:
-  TTF_Font* open(bool fallback, int pixel_size, bool bold);
-  std::map<std::tuple<bool, int, bool>, TTF_Font*> fonts_;
+  FontFace* open(bool fallback, int pixel_size, bool bold);
+  FT_Library library_ = nullptr;
+  bool library_failed_ = false;
+  std::map<std::tuple<bool, int, bool>, std::unique_ptr<FontFace>> fonts_;
 };
 
 // The code points of UTF-8 text; a malformed byte reads as U+FFFD.
