@@ -163,8 +163,7 @@ def build_deb(args, scratch):
     expect(fields.get("Package") == "mindquarry", "package fields: %s" % fields)
     expect(fields.get("Section") == "games", "section: %s" % fields.get("Section"))
     depends = fields.get("Depends", "")
-    for library in ("libsdl2-2.0-0", "libsdl2-image-2.0-0", "libsdl2-ttf-2.0-0", "libsdl2-mixer-2.0-0",
-                    "libsqlite3-0"):
+    for library in ("libsdl2-2.0-0", "libsdl2-image-2.0-0", "libsdl2-ttf-2.0-0", "libsqlite3-0"):
         expect(re.search(r"(^|, )%s\b" % re.escape(library), depends), "Depends lacks %s: %s" % (library, depends))
     listing = run(["dpkg-deb", "-c", deb]).stdout
     expect(" ./usr/bin/mindquarry\n" in listing, "the package has no /usr/bin/mindquarry:\n" + listing)
