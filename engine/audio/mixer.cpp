@@ -52,9 +52,14 @@ void Mixer::mix(std::int16_t* out, std::size_t frames) {
     const auto clip_channels = static_cast<std::size_t>(clip.channels);
     const std::size_t count = std::min(frames, clip.frames() - std::min(voice.frame, clip.frames()));
     const std::int16_t* in = clip.samples.data() + voice.frame * clip_channels;
-    for (std::size_t f = 0; f < count; ++f)
-      for (std::size_t c = 0; c < channels; ++c)
-        sum_[f * channels + c] += (in[f * clip_channels + c % clip_channels] * voice.gain) / kUnity;
+    if (clip_channels == channels) {
+      for (std::size_t i = 0; i < count * channels; ++i) sum_[i] += (in[i] * voice.gain) / kUnity;
+    } else {
+      for (std::size_t f = 0; f < count; ++f) {
+        const std::int32_t s = (in[f * clip_channels] * voice.gain) / kUnity;
+        for (std::size_t c = 0; c < channels; ++c) sum_[f * channels + c] += s;
+      }
+    }
     voice.frame += count;
     if (voice.frame >= clip.frames()) voice.on = false;
   }

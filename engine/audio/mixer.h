@@ -10,7 +10,7 @@
 namespace engine {
 
 // A clip's samples, converted once to the device's rate as signed 16-bit, interleaved. A
-// clip with fewer channels than the device is heard the same on every one (mono on stereo).
+// clip whose channels are not the device's has its first heard on every one (mono on stereo).
 struct MixSamples {
   int channels = 1;
   std::vector<std::int16_t> samples;
