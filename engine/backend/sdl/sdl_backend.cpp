@@ -174,8 +174,9 @@ SdlBackend::~SdlBackend() {
   if (icon_) SDL_FreeSurface(icon_);
   fonts_.close_all();
   if (ttf_open_) TTF_Quit();
-  sound_.reset();
   keep_libraries_mapped();
+  // After that: closing the sound system unloads its driver.
+  sound_.reset();
   renderer_.reset();
   if (window_) SDL_DestroyWindow(window_);
   if (img_open_) IMG_Quit();

@@ -1,7 +1,6 @@
 #pragma once
 // The desktop and mobile backend: an SDL2 window and sound, mouse and touch, pacing;
 // frames go to the renderer it picked.
-#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <map>
