@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "engine/audio/alsa_messages.h"
-#include "engine/audio/mixer.h"
 #include "engine/audio/wav_info.h"
 #include "engine/core/log.h"
 
@@ -26,12 +25,8 @@ struct SoundClip {
   bool logged = false;  // the error is in the log (main thread only)
 };
 
-namespace {
-
-// The samples of a WAV file at the device's rate; mono stays mono where the device has one
-// or two channels (the mixer spreads it), anything else takes the device's channels.
-MixSamplesPtr read_samples(const std::filesystem::path& file, int frequency, int device_channels,
-                           std::string& error) {
+MixSamplesPtr read_mix_samples(const std::filesystem::path& file, int frequency, int device_channels,
+                               std::string& error) {
   SDL_RWops* in = SDL_RWFromFile(file.string().c_str(), "rb");
   SDL_AudioSpec spec;
   Uint8* wav = nullptr;
@@ -65,6 +60,8 @@ MixSamplesPtr read_samples(const std::filesystem::path& file, int frequency, int
   return samples;
 }
 
+namespace {
+
 // Reads the clip unless another thread has or is; with `wait`, returns only once it is read.
 void read_once(SoundClip& clip, int frequency, int channels, bool wait) {
   std::unique_lock<std::mutex> lock(clip.mutex);
@@ -72,7 +69,7 @@ void read_once(SoundClip& clip, int frequency, int channels, bool wait) {
     clip.state = SoundClip::State::Reading;
     lock.unlock();
     std::string error;
-    MixSamplesPtr samples = read_samples(clip.file, frequency, channels, error);
+    MixSamplesPtr samples = read_mix_samples(clip.file, frequency, channels, error);
     lock.lock();
     clip.samples = std::move(samples);
     clip.error = std::move(error);
@@ -134,7 +131,8 @@ void SdlSound::open_and_read() {
   // The sample format stays ours, SDL converts it if it must.
   want.userdata = &mixer_;
   SDL_AudioSpec have{};
-  const int allowed = SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE | SDL_AUDIO_ALLOW_SAMPLES_CHANGE;
+  const int allowed =
+      SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE | SDL_AUDIO_ALLOW_SAMPLES_CHANGE;
   // Opened paused: the callback starts once the mixer for the channels obtained is made.
   SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, allowed);
   if (device == 0) {

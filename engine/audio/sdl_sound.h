@@ -12,11 +12,16 @@
 #include <thread>
 
 #include "engine/audio/audio_clip.h"
+#include "engine/audio/mixer.h"
 
 namespace engine {
 
-class Mixer;
 struct SoundClip;
+
+// A WAV file's samples for a device of `frequency` and `channels`: mono stays mono on one or
+// two channels (the mixer spreads it), anything else takes the device's channels. Nothing,
+// with SDL's reason in `error`, for a file SDL cannot read.
+MixSamplesPtr read_mix_samples(const std::filesystem::path& file, int frequency, int channels, std::string& error);
 
 class SdlSound {
  public:

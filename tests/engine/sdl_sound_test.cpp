@@ -26,11 +26,12 @@ namespace {
 std::string u32(std::uint32_t v) { return {char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; }
 std::string u16(std::uint16_t v) { return {char(v), char(v >> 8)}; }
 
-// Mono 16-bit at 22050 Hz, every sample `level`; `format` 1 is plain PCM.
-std::string wav(std::int16_t level, int frames, std::uint16_t format = 1) {
+// 16-bit at 22050 Hz, every sample `level`; `format` 1 is plain PCM.
+std::string wav(std::int16_t level, int frames, std::uint16_t format = 1, std::uint16_t channels = 1) {
   std::string data;
-  for (int i = 0; i < frames; ++i) data += u16(static_cast<std::uint16_t>(level));
-  const std::string fmt = "fmt " + u32(16) + u16(format) + u16(1) + u32(22050) + u32(44100) + u16(2) + u16(16);
+  for (int i = 0; i < frames * channels; ++i) data += u16(static_cast<std::uint16_t>(level));
+  const std::string fmt = "fmt " + u32(16) + u16(format) + u16(channels) + u32(22050) + u32(22050u * 2 * channels) +
+                          u16(static_cast<std::uint16_t>(2 * channels)) + u16(16);
   const std::string chunks = fmt + "data" + u32(static_cast<std::uint32_t>(data.size())) + data;
   return "RIFF" + u32(static_cast<std::uint32_t>(4 + chunks.size())) + "WAVE" + chunks;
 }
@@ -98,6 +99,39 @@ TEST_F(SdlSoundTest, AClipIsConvertedToTheDeviceAndMixedAtItsVolume) {
   ASSERT_FALSE(heard.empty());
   std::nth_element(heard.begin(), heard.begin() + heard.size() / 2, heard.end());
   EXPECT_NEAR(heard[heard.size() / 2], 4000, 40);
+}
+
+struct Conversion {
+  const char* what;
+  std::uint16_t clip_channels;
+  int frequency;
+  int device_channels;
+  int channels;  // kept
+  std::size_t frames;
+};
+
+TEST_F(SdlSoundTest, ClipsAreConvertedToTheDeviceObtained) {
+  // 0.1 s at 22050 Hz.
+  const std::vector<Conversion> rows = {
+      {"mono to 44.1 kHz stereo stays mono", 1, 44100, 2, 1, 4410},
+      {"mono to a 48 kHz device", 1, 48000, 2, 1, 4800},
+      {"mono to a mono device", 1, 44100, 1, 1, 4410},
+      {"stereo to a stereo device", 2, 44100, 2, 2, 4410},
+      {"stereo to a mono device", 2, 22050, 1, 1, 2205},
+      {"mono to six channels", 1, 44100, 6, 6, 4410},
+  };
+  for (const Conversion& row : rows) {
+    SCOPED_TRACE(row.what);
+    std::string error;
+    MixSamplesPtr samples = read_mix_samples(write("c.wav", wav(8000, 2205, 1, row.clip_channels)), row.frequency,
+                                             row.device_channels, error);
+    ASSERT_TRUE(samples) << error;
+    EXPECT_EQ(samples->channels, row.channels);
+    EXPECT_NEAR(static_cast<double>(samples->frames()), static_cast<double>(row.frames), 4);
+    // The level holds away from the ends, whatever the resampler does there.
+    const std::size_t middle = samples->frames() / 2 * static_cast<std::size_t>(row.channels);
+    EXPECT_NEAR(samples->samples[middle], 8000, 100);
+  }
 }
 
 TEST_F(SdlSoundTest, AClipThatCannotBeReadIsSilentAndSaidOnce) {
