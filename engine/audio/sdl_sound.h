@@ -42,7 +42,6 @@ class SdlSound {
 
  private:
   void open_and_read();
-  void read(SoundClip& clip);
 
   std::thread worker_;
   std::atomic<int> state_{0};  // 0 opening, 1 open, -1 none
