@@ -9,7 +9,7 @@ usage() { echo "usage: tools/setup.sh [--test]" >&2; }
 
 build_packages=(
   build-essential cmake ninja-build pkg-config
-  libsdl2-dev libpng-dev libfreetype-dev libsdl2-mixer-dev
+  libsdl2-dev libpng-dev libfreetype-dev
   libsqlite3-dev libcurl4-openssl-dev nlohmann-json3-dev libpixman-1-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
 )

@@ -178,7 +178,7 @@ def build_deb(args, scratch):
     expect(fields.get("Section") == "games", "section: %s" % fields.get("Section"))
     depends = fields.get("Depends", "")
     # libcurl4 too, though the binary does not link it: the web worker opens it at run time.
-    for library in ("libsdl2-2.0-0", "libpng16-16", "libfreetype6", "libsdl2-mixer-2.0-0",
+    for library in ("libsdl2-2.0-0", "libpng16-16", "libfreetype6",
                     "libsqlite3-0", "libcurl4"):
         expect(re.search(r"(^|, )%s\b" % re.escape(library), depends), "Depends lacks %s: %s" % (library, depends))
     listing = run(["dpkg-deb", "-c", deb]).stdout

@@ -1,7 +1,6 @@
 #include "engine/backend/sdl/sdl_backend.h"
 
 #include <SDL.h>
-#include <SDL_mixer.h>
 
 #include <algorithm>
 #include <cmath>
@@ -14,8 +13,7 @@
 #include <link.h>
 #endif
 
-#include "engine/audio/alsa_messages.h"
-#include "engine/audio/wav_info.h"
+#include "engine/audio/sdl_sound.h"
 #include "engine/backend/sdl/png_file.h"
 #include "engine/core/log.h"
 #include "engine/platform/assets.h"
@@ -71,13 +69,6 @@ bool init_video() {
   return ok;
 }
 
-// A sound clip: decoded for the mixer the first time it is played.
-struct ClipData {
-  std::filesystem::path file;
-  Mix_Chunk* chunk = nullptr;
-  bool failed = false;
-};
-
 }  // namespace
 
 SdlBackend::SdlBackend(SdlConfig config) : config_(std::move(config)) {
@@ -126,7 +117,7 @@ SdlBackend::SdlBackend(SdlConfig config) : config_(std::move(config)) {
     if (!renderer_) return;
   }
   update_view();
-  start_audio();
+  sound_ = std::make_unique<SdlSound>();
   last_counter_ = SDL_GetPerformanceCounter();
   next_frame_ = last_counter_;
 }
@@ -163,57 +154,13 @@ bool SdlBackend::open_window(bool gl) {
 SdlBackend::~SdlBackend() {
   if (icon_thread_.joinable()) icon_thread_.join();
   if (icon_) SDL_FreeSurface(icon_);
-  if (audio_thread_.joinable()) audio_thread_.join();
   fonts_.close_all();
-  if (audio_state_.load() == 1) {
-    Mix_HaltChannel(-1);
-    Mix_CloseAudio();
-  }
   keep_libraries_mapped();
+  // After that: closing the sound system unloads its driver.
+  sound_.reset();
   renderer_.reset();
   if (window_) SDL_DestroyWindow(window_);
   SDL_Quit();
-}
-
-void SdlBackend::start_audio() {
-  // Opening a sound device can take a while; the game starts without waiting and
-  // plays sounds once it is open. Until then, only this worker calls the mixer; it
-  // leaves its complaint for the main thread to log.
-  audio_thread_ = std::thread([this] {
-    alsa_messages::capture();
-    [this] {
-      if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        audio_error_ = "no sound: cannot start the audio system: " + sdl_error();
-        audio_state_ = -1;
-        return;
-      }
-      if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-        audio_error_ = "no sound: cannot open the audio device: " + std::string(Mix_GetError());
-        audio_state_ = -1;
-        return;
-      }
-      // Clips overlap freely; more channels are added when all are busy.
-      Mix_AllocateChannels(32);
-      audio_state_ = 1;
-    }();
-    // SDL keeps per-thread data (its error text) that it frees only for threads it made.
-    SDL_TLSCleanup();
-  });
-}
-
-bool SdlBackend::audio_ready() {
-  if (audio_open_) return true;
-  if (audio_state_.load() == 0) return false;
-  if (!audio_thread_.joinable()) return false;
-  audio_thread_.join();
-  // What ALSA said while the device opened, in one line of the log instead of on stderr.
-  const std::string said = alsa_messages::take();
-  if (!audio_error_.empty())
-    log::error(audio_error_ + (said.empty() ? "" : "; " + said));
-  else if (!said.empty())
-    log::warning("sound: " + said);
-  audio_open_ = audio_state_.load() == 1;
-  return audio_open_;
 }
 
 void SdlBackend::update_view() {
@@ -228,7 +175,7 @@ void SdlBackend::update_view() {
 Vec2 SdlBackend::window_to_screen(Vec2 w) const { return window_to_view(view_, dpi_scale_, w); }
 
 bool SdlBackend::poll(Input& input) {
-  audio_ready();
+  if (sound_) sound_->ready();
   bool keep = true;
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
@@ -372,48 +319,10 @@ TexturePtr SdlBackend::render_text(const std::string& text, const TextStyle& sty
   return tex;
 }
 
-ClipPtr SdlBackend::load_clip(const std::filesystem::path& file) {
-  // The length comes from the file's header, so timings hold at once; the samples are
-  // decoded for the mixer when the clip is first played.
-  auto info = read_wav_info(file);
-  if (!info) {
-    log::error("cannot read sound " + file.string());
-    return nullptr;
-  }
-  auto clip = std::make_shared<AudioClip>();
-  clip->name = file.stem().string();
-  clip->length = info->seconds;
-  auto* data = new ClipData{file};
-  clip->native = std::shared_ptr<void>(data, [](void* p) {
-    auto* d = static_cast<ClipData*>(p);
-    if (d->chunk && SDL_WasInit(SDL_INIT_AUDIO)) Mix_FreeChunk(d->chunk);
-    delete d;
-  });
-  return clip;
-}
+ClipPtr SdlBackend::load_clip(const std::filesystem::path& file) { return sound_ ? sound_->load(file) : nullptr; }
 
 void SdlBackend::play_clip(const AudioClip& clip, float volume) {
-  if (!clip.native || !audio_ready()) return;
-  auto* data = static_cast<ClipData*>(clip.native.get());
-  if (!data->chunk && !data->failed) {
-    data->chunk = Mix_LoadWAV(data->file.string().c_str());
-    if (!data->chunk) {
-      data->failed = true;
-      log::error("cannot read sound " + data->file.string() + ": " + std::string(Mix_GetError()));
-    }
-  }
-  if (!data->chunk) return;
-  Mix_Chunk* chunk = data->chunk;
-  int ch = Mix_PlayChannel(-1, chunk, 0);
-  if (ch < 0) {
-    Mix_AllocateChannels(Mix_AllocateChannels(-1) * 2);
-    ch = Mix_PlayChannel(-1, chunk, 0);
-  }
-  if (ch < 0) {
-    log::warning("sound " + clip.name + " not played: " + std::string(Mix_GetError()));
-    return;
-  }
-  Mix_Volume(ch, static_cast<int>(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
+  if (sound_) sound_->play(clip, volume);
 }
 
 bool SdlBackend::open_url(const std::string& url) { return SDL_OpenURL(url.c_str()) == 0; }

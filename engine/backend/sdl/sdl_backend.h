@@ -1,7 +1,6 @@
 #pragma once
-// The desktop and mobile backend: an SDL2 window, SDL2_mixer sound, mouse and touch, pacing;
+// The desktop and mobile backend: an SDL2 window and sound, mouse and touch, pacing;
 // frames go to the renderer it picked.
-#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <map>
@@ -20,6 +19,8 @@ struct SDL_Window;
 struct SDL_Surface;
 
 namespace engine {
+
+class SdlSound;
 
 // How frames are drawn: through the graphics card, on the CPU, or whichever suits
 // the machine (the CPU when there is no card, or only a software GL driver).
@@ -73,21 +74,15 @@ class SdlBackend : public Backend {
  private:
   bool open_window(bool gl);
   void update_view();
-  void start_audio();
-  bool audio_ready();
   void save_shot(SDL_Surface* frame);
   void log_first_frame();
 
   SdlConfig config_;
   SDL_Window* window_ = nullptr;
   std::unique_ptr<FrameRenderer> renderer_;
-  // The sound device opens on a worker so that the first frame does not wait for it.
-  std::thread audio_thread_;
   std::thread icon_thread_;      // reads the icon; joined when the window is made
   SDL_Surface* icon_ = nullptr;  // written by that thread before it finishes
-  std::atomic<int> audio_state_{0};  // 0 opening, 1 open, -1 none
-  std::string audio_error_;          // written by the worker before it finishes
-  bool audio_open_ = false;          // open and the worker joined (main thread only)
+  std::unique_ptr<SdlSound> sound_;  // none without a window
   ViewRect view_;        // the game's area in the drawable
   float dpi_scale_ = 1;  // drawable pixels per window point
   TextFonts fonts_;
