@@ -340,6 +340,54 @@ TEST(CpuCompositor, KeepsOnlyTheShownPartsOfAStillItem) {
       << "its clear middle is not kept";
 }
 
+// A scene load: the next frame shows other pictures. The copies kept for the last
+// scene's items are gone before the new scene's pictures are read, so the two never
+// take memory at once.
+TEST(CpuCompositor, ANewSceneIsReadOnlyOnceTheLastScenesCopiesAreGone) {
+  constexpr int kSide = 300;
+  Target t(kSide, kSide);
+  engine::cpu::Compositor c;
+  const ViewRect view{0, 0, kSide, kSide};
+  Item old_back;
+  old_back.texture = checker(200, 200);
+  old_back.x = old_back.y = kSide / 2.0f;
+  old_back.w = old_back.h = kSide;
+  Item old_spot = old_back;
+  old_spot.texture = spot(96, 0xFFA020);
+  old_spot.w = old_spot.h = 150;
+  DrawList old_scene;
+  // Fading in place, the items are drawn from copies from the second frame on.
+  for (float alpha : {0.6f, 0.8f, 1.0f}) {
+    old_back.color.a = old_spot.color.a = alpha;
+    old_scene.items = {to_draw(old_back), to_draw(old_spot)};
+    c.draw(t.image, old_scene, view, false);
+  }
+  ASSERT_GT(c.copy_bytes(), 0u);
+
+  std::vector<std::size_t> kept_while_reading;
+  auto read = [&](int w, int h) {
+    auto tex = std::make_shared<Texture>();
+    tex->width = w;
+    tex->height = h;
+    engine::SurfaceSource source = [&, w, h](std::string&) {
+      kept_while_reading.push_back(c.copy_bytes());
+      return SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    };
+    tex->native = std::shared_ptr<void>(new engine::cpu::CpuPicture(w, h, source),
+                                        [](void* p) { delete static_cast<engine::cpu::CpuPicture*>(p); });
+    return tex;
+  };
+  Item new_back = old_back;
+  new_back.texture = read(160, 160);
+  Item new_badge = old_spot;
+  new_badge.texture = read(64, 64);
+  DrawList new_scene;
+  new_scene.items = {to_draw(new_back), to_draw(new_badge)};
+  c.draw(t.image, new_scene, view, false);
+  ASSERT_EQ(kept_while_reading.size(), 2u) << "both new pictures are read in the first frame";
+  for (std::size_t bytes : kept_while_reading) EXPECT_EQ(bytes, 0u) << "bytes of the last scene's copies";
+}
+
 // The fault once seen on wide windows: the game must be drawn inside its view, not at
 // the window's left edge.
 TEST(CpuCompositor, DrawsTheGameInsideItsPlace) {

@@ -301,6 +301,7 @@ const pixman_region32_t& Compositor::draw(pixman_image_t* target, const DrawList
     }
   }
   std::swap(shown_, next_);
+  if (lowest < shown_.size() || shown_.size() != next_.size()) drop_copies_not_shown();
 
   // The kept layer holds while nothing in it changes. It is made, or made higher, once
   // the lowest change has stayed at one item for a while with at least two items below.
@@ -378,6 +379,14 @@ void Compositor::drop_copies() {
   copy_bytes_ = 0;
 }
 
+void Compositor::drop_copies_not_shown() {
+  ++listing_;
+  for (const Rec& r : shown_)
+    if (r.picture)
+      if (auto it = copies_.find(Key{r.id, r.q}); it != copies_.end()) it->second.listed = listing_;
+  erase_copies_if([this](const Copy& c) { return c.listed != listing_; });
+}
+
 template <class Pred>
 void Compositor::erase_copies_if(Pred pred) {
   for (auto it = copies_.begin(); it != copies_.end();) {
@@ -421,6 +430,11 @@ void Compositor::forget_unused() {
     if (p->idle_frames >= kReleaseAfterFrames && p->bytes() >= kReleaseBytes) p->release();
   }
   erase_copies_if([this](const Copy& c) { return c.frame != frame_; });
+  // The coloured picture of a moving item goes once no item has moved so for a while.
+  if (tinted_.image && frame_ - tinted_.frame > static_cast<std::uint64_t>(kReleaseAfterFrames)) {
+    pixman_image_unref(tinted_.image);
+    tinted_ = {};
+  }
 }
 
 Compositor::Copy* Compositor::copy_for(const Rec& rec, pixman_image_t* src) {
@@ -642,8 +656,10 @@ pixman_image_t* Compositor::tinted_source(const Rec& rec, pixman_image_t* src) {
   const std::uint32_t rgb = rec.color & 0x00FFFFFFu;
   if (tinted_.image && tinted_.id == rec.id && tinted_.rgb == rgb && tinted_.src == src &&
       pixman_image_get_width(tinted_.image) == pixman_image_get_width(src) &&
-      pixman_image_get_height(tinted_.image) == pixman_image_get_height(src))
+      pixman_image_get_height(tinted_.image) == pixman_image_get_height(src)) {
+    tinted_.frame = frame_;
     return tinted_.image;
+  }
   if (tinted_.image) pixman_image_unref(tinted_.image);
   tinted_ = {};
   const int w = pixman_image_get_width(src), h = pixman_image_get_height(src);
@@ -651,7 +667,7 @@ pixman_image_t* Compositor::tinted_source(const Rec& rec, pixman_image_t* src) {
   if (!out) return nullptr;
   pixman_image_composite32(PIXMAN_OP_SRC, src, nullptr, out, 0, 0, 0, 0, 0, 0, w, h);
   multiply(out, rgb);
-  tinted_ = {out, rec.id, rgb, src};
+  tinted_ = {out, rec.id, rgb, src, frame_};
   return out;
 }
 

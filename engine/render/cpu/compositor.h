@@ -70,7 +70,8 @@ class Compositor {
     ~Copy();
     Copy(const Copy&) = delete;
     Copy& operator=(const Copy&) = delete;
-    std::uint64_t frame = 0;  // last frame it was on screen
+    std::uint64_t frame = 0;   // last frame it was on screen
+    std::uint64_t listed = 0;  // last frame about to be drawn that shows it
     std::size_t bytes() const;
     void clear();
   };
@@ -91,6 +92,9 @@ class Compositor {
   pixman_image_t* tinted_source(const Rec& rec, pixman_image_t* src);
   void composite_tinted(pixman_image_t* pixels, int px, int py, const pixman_box32_t& clip, std::uint32_t color);
   Copy* copy_for(const Rec& rec, pixman_image_t* src);
+  // Drops the copies of items the frame about to be drawn does not show, before it reads
+  // any picture: a new scene's pictures never join the last one's copies.
+  void drop_copies_not_shown();
   void forget_unused();
   void drop_copies();
   template <class Pred>
@@ -105,6 +109,7 @@ class Compositor {
   std::uint32_t clear_ = 0;
   std::unordered_map<Key, Copy, KeyHash> copies_;
   std::size_t copy_bytes_ = 0;
+  std::uint64_t listing_ = 0;
   // The items below the lowest one that keeps changing, drawn once over the whole view
   // and kept: redrawing under a small moving item then starts from it.
   pixman_image_t* base_ = nullptr;
@@ -120,6 +125,7 @@ class Compositor {
     std::uint64_t id = 0;
     std::uint32_t rgb = 0;
     pixman_image_t* src = nullptr;
+    std::uint64_t frame = 0;  // last drawn
   } tinted_;
 };
 
