@@ -67,6 +67,17 @@ TexturePtr label(int w, int seed) {
   });
 }
 
+// A frame round a picture: an opaque border with soft dots inside, clear elsewhere, as
+// the menu's frame round the view is.
+TexturePtr frame_picture(int size) {
+  return picture(size, size, [=](int x, int y) {
+    const int edge = std::min({x, y, size - 1 - x, size - 1 - y});
+    if (edge < size / 16) return 0xFF2060A0u;
+    const bool dot = x % 37 < 3 && y % 41 < 3 && (x / 37 + y / 41) % 3 == 0;
+    return dot ? 0x80FFFFFFu : 0x00FFFFFFu;
+  });
+}
+
 struct Item {
   TexturePtr texture;  // none: flat
   float x = 0, y = 0, w = 10, h = 10, angle = 0;
@@ -112,7 +123,8 @@ int channel_gap(std::uint32_t a, std::uint32_t b) {
 class RandomFrames {
  public:
   explicit RandomFrames(unsigned seed) : rng_(seed) {
-    pictures_ = {checker(64, 48), spot(40, 0x30C0FF), spot(96, 0xFFA020), checker(300, 200), label(60, 1)};
+    pictures_ = {checker(64, 48), spot(40, 0x30C0FF), spot(96, 0xFFA020), checker(300, 200), label(60, 1),
+                 frame_picture(200)};
     for (int i = 0; i < 14; ++i) items_.push_back(make_item(i < 4));
     // A backdrop under everything, as scenes have.
     Item back;
@@ -122,6 +134,10 @@ class RandomFrames {
     back.w = static_cast<float>(view_.w);
     back.h = static_cast<float>(view_.h);
     items_.insert(items_.begin(), back);
+    // A frame round the view, big enough to be kept in parts.
+    Item frame = back;
+    frame.texture = pictures_[5];
+    items_.insert(items_.begin() + 1, frame);
   }
 
   DrawList list() const {
@@ -293,6 +309,83 @@ TEST(CpuCompositor, ReportsOnlyWhatChanged) {
   const pixman_box32_t e = *pixman_region32_extents(&c.draw(t.image, list, view, false));
   EXPECT_GE(e.x1, 170);
   EXPECT_LE(e.x2, 240);
+}
+
+// A still item that is mostly clear, as a frame round the view, is kept only where it
+// shows anything, and drawn from those parts as from a whole copy.
+TEST(CpuCompositor, KeepsOnlyTheShownPartsOfAStillItem) {
+  constexpr int kSide = 400;
+  Item frame;
+  frame.texture = frame_picture(200);
+  frame.x = frame.y = kSide / 2.0f;
+  frame.w = frame.h = kSide;
+  Target t(kSide, kSide);
+  engine::cpu::Compositor c;
+  const ViewRect view{0, 0, kSide, kSide};
+  DrawList list;
+  list.clear_color = {0.2f, 0.1f, 0.3f, 1};
+  for (float alpha : {1.0f, 1.0f, 0.6f, 0.3f}) {
+    frame.color.a = alpha;
+    list.items = {to_draw(frame)};
+    c.draw(t.image, list, view, false);
+    Target full(kSide, kSide);
+    engine::cpu::Compositor once;
+    once.draw(full.image, list, view, true);
+    for (int y = 0; y < kSide; ++y)
+      for (int x = 0; x < kSide; ++x)
+        ASSERT_LE(channel_gap(t.at(x, y), full.at(x, y)), 8) << "alpha " << alpha << " pixel " << x << "," << y;
+  }
+  EXPECT_GT(c.copy_bytes(), 0u) << "the still frame is drawn from a copy";
+  EXPECT_LT(c.copy_bytes(), static_cast<std::size_t>(kSide) * kSide * 4 * 4 / 10)
+      << "its clear middle is not kept";
+}
+
+// A scene load: the next frame shows other pictures. The copies kept for the last
+// scene's items are gone before the new scene's pictures are read, so the two never
+// take memory at once.
+TEST(CpuCompositor, ANewSceneIsReadOnlyOnceTheLastScenesCopiesAreGone) {
+  constexpr int kSide = 300;
+  Target t(kSide, kSide);
+  engine::cpu::Compositor c;
+  const ViewRect view{0, 0, kSide, kSide};
+  Item old_back;
+  old_back.texture = checker(200, 200);
+  old_back.x = old_back.y = kSide / 2.0f;
+  old_back.w = old_back.h = kSide;
+  Item old_spot = old_back;
+  old_spot.texture = spot(96, 0xFFA020);
+  old_spot.w = old_spot.h = 150;
+  DrawList old_scene;
+  // Fading in place, the items are drawn from copies from the second frame on.
+  for (float alpha : {0.6f, 0.8f, 1.0f}) {
+    old_back.color.a = old_spot.color.a = alpha;
+    old_scene.items = {to_draw(old_back), to_draw(old_spot)};
+    c.draw(t.image, old_scene, view, false);
+  }
+  ASSERT_GT(c.copy_bytes(), 0u);
+
+  std::vector<std::size_t> kept_while_reading;
+  auto read = [&](int w, int h) {
+    auto tex = std::make_shared<Texture>();
+    tex->width = w;
+    tex->height = h;
+    engine::SurfaceSource source = [&, w, h](std::string&) {
+      kept_while_reading.push_back(c.copy_bytes());
+      return SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    };
+    tex->native = std::shared_ptr<void>(new engine::cpu::CpuPicture(w, h, source),
+                                        [](void* p) { delete static_cast<engine::cpu::CpuPicture*>(p); });
+    return tex;
+  };
+  Item new_back = old_back;
+  new_back.texture = read(160, 160);
+  Item new_badge = old_spot;
+  new_badge.texture = read(64, 64);
+  DrawList new_scene;
+  new_scene.items = {to_draw(new_back), to_draw(new_badge)};
+  c.draw(t.image, new_scene, view, false);
+  ASSERT_EQ(kept_while_reading.size(), 2u) << "both new pictures are read in the first frame";
+  for (std::size_t bytes : kept_while_reading) EXPECT_EQ(bytes, 0u) << "bytes of the last scene's copies";
 }
 
 // The fault once seen on wide windows: the game must be drawn inside its view, not at

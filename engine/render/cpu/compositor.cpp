@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "engine/render/cpu/cpu_picture.h"
 
@@ -17,6 +19,13 @@ constexpr std::size_t kReleaseBytes = 256u << 10;
 constexpr int kReleaseAfterFrames = 30;
 // Frames the lowest changing item must stay the same before the layers below it are kept.
 constexpr int kSteadyFrames = 8;
+// Copies are made in strips of this many rows and kept in parts of whole tiles this wide,
+// as coarse as their cover.
+constexpr int kTile = 16;
+// Clear runs of tiles narrower than this inside a strip are kept with it: fewer parts to draw.
+constexpr int kGapTiles = 4;
+// Copies smaller than this are kept in one piece: drawn in one go, they are not worth parts.
+constexpr std::size_t kPartedBytes = 256u << 10;
 
 std::uint32_t pack(const Color& c) {
   auto q = [](float v) { return static_cast<std::uint32_t>(std::clamp(v, 0.0f, 1.0f) * 255 + 0.5f); };
@@ -109,31 +118,32 @@ pixman_image_t* quad_mask(const std::array<Vertex, 4>& q, int ox, int oy, int w,
   return mask;
 }
 
-// The parts of an image holding any alpha, in tiles, placed at (ox, oy).
-void coverage(pixman_image_t* img, int ox, int oy, pixman_region32_t* out) {
-  constexpr int kTile = 16;
-  const int w = pixman_image_get_width(img), h = pixman_image_get_height(img);
-  const int stride = pixman_image_get_stride(img) / 4;
-  const auto* px = reinterpret_cast<const std::uint32_t*>(pixman_image_get_data(img));
+// The runs of tiles holding any alpha across `rows` rows of w pixels, as [first, end) tile pairs.
+void used_runs(const std::uint32_t* px, int w, int rows, std::vector<unsigned char>& used,
+               std::vector<std::pair<int, int>>& runs) {
   const int tw = (w + kTile - 1) / kTile;
-  std::vector<unsigned char> used(static_cast<std::size_t>(tw));
-  for (int ty = 0; ty * kTile < h; ++ty) {
-    std::fill(used.begin(), used.end(), 0);
-    for (int y = ty * kTile; y < std::min(h, (ty + 1) * kTile); ++y)
-      for (int x = 0; x < w; ++x)
-        if (px[static_cast<std::size_t>(y) * stride + x]) used[static_cast<std::size_t>(x / kTile)] = 1;
-    for (int tx = 0; tx < tw;) {
-      if (!used[static_cast<std::size_t>(tx)]) {
-        ++tx;
-        continue;
-      }
-      int end = tx;
-      while (end < tw && used[static_cast<std::size_t>(end)]) ++end;
-      int x0 = tx * kTile, y0 = ty * kTile;
-      pixman_region32_union_rect(out, out, ox + x0, oy + y0, static_cast<unsigned>(std::min(w, end * kTile) - x0),
-                                 static_cast<unsigned>(std::min(h, y0 + kTile) - y0));
-      tx = end;
+  used.assign(static_cast<std::size_t>(tw), 0);
+  for (int y = 0; y < rows; ++y) {
+    const std::uint32_t* row = px + static_cast<std::size_t>(y) * w;
+    for (int t = 0; t < tw; ++t) {
+      if (used[static_cast<std::size_t>(t)]) continue;
+      for (int x = t * kTile; x < std::min(w, (t + 1) * kTile); ++x)
+        if (row[x]) {
+          used[static_cast<std::size_t>(t)] = 1;
+          break;
+        }
     }
+  }
+  runs.clear();
+  for (int tx = 0; tx < tw;) {
+    if (!used[static_cast<std::size_t>(tx)]) {
+      ++tx;
+      continue;
+    }
+    int end = tx;
+    while (end < tw && used[static_cast<std::size_t>(end)]) ++end;
+    runs.emplace_back(tx, end);
+    tx = end;
   }
 }
 
@@ -150,9 +160,27 @@ void multiply(pixman_image_t* img, std::uint32_t rgb) {
   pixman_image_unref(one);
 }
 
+void free_bits(pixman_image_t*, void* bits) { std::free(bits); }
+
 }  // namespace
 
-Compositor::Copy::~Copy() { pixman_region32_fini(&cover); }
+Compositor::Copy::~Copy() {
+  clear();
+  pixman_region32_fini(&cover);
+}
+
+void Compositor::Copy::clear() {
+  for (const Part& p : parts) pixman_image_unref(p.image);
+  parts.clear();
+  made = false;
+}
+
+std::size_t Compositor::Copy::bytes() const {
+  std::size_t n = 0;
+  for (const Part& p : parts)
+    n += static_cast<std::size_t>(pixman_image_get_stride(p.image)) * pixman_image_get_height(p.image);
+  return n;
+}
 
 bool Compositor::Rec::same(const Rec& o) const {
   if (id != o.id || color != o.color || ready != o.ready) return false;
@@ -253,7 +281,7 @@ const pixman_region32_t& Compositor::draw(pixman_image_t* target, const DrawList
           // copy changes only where it shows anything.
           if ((was.color >> 24) == 0 && (now.color >> 24) == 0) continue;
           auto it = copies_.find(Key{now.id, now.q});
-          if (it != copies_.end() && it->second.image) {
+          if (it != copies_.end() && it->second.made) {
             pixman_region32_t c;
             pixman_region32_init_rect(&c, area_.x1, area_.y1, static_cast<unsigned>(area_.x2 - area_.x1),
                                       static_cast<unsigned>(area_.y2 - area_.y1));
@@ -273,6 +301,7 @@ const pixman_region32_t& Compositor::draw(pixman_image_t* target, const DrawList
     }
   }
   std::swap(shown_, next_);
+  if (lowest < shown_.size() || shown_.size() != next_.size()) drop_copies_not_shown();
 
   // The kept layer holds while nothing in it changes. It is made, or made higher, once
   // the lowest change has stayed at one item for a while with at least two items below.
@@ -346,10 +375,28 @@ void Compositor::build_base(std::size_t k) {
 }
 
 void Compositor::drop_copies() {
-  for (auto& [key, c] : copies_)
-    if (c.image) pixman_image_unref(c.image);
   copies_.clear();
   copy_bytes_ = 0;
+}
+
+void Compositor::drop_copies_not_shown() {
+  ++listing_;
+  for (const Rec& r : shown_)
+    if (r.picture)
+      if (auto it = copies_.find(Key{r.id, r.q}); it != copies_.end()) it->second.listed = listing_;
+  erase_copies_if([this](const Copy& c) { return c.listed != listing_; });
+}
+
+template <class Pred>
+void Compositor::erase_copies_if(Pred pred) {
+  for (auto it = copies_.begin(); it != copies_.end();) {
+    if (pred(it->second)) {
+      copy_bytes_ -= it->second.bytes();
+      it = copies_.erase(it);
+    } else {
+      ++it;
+    }
+  }
 }
 
 void Compositor::forget_unused() {
@@ -371,7 +418,7 @@ void Compositor::forget_unused() {
       r.picture->all_copied = true;
     }
     // A coloured copy is made again from the picture when the colour changes.
-    if (!c.image || c.rgb != 0x00FFFFFFu) r.picture->all_copied = false;
+    if (!c.made || c.rgb != 0x00FFFFFFu) r.picture->all_copied = false;
   }
   // A big picture whose every use on screen is drawn from a kept copy needs its own
   // pixels only when one of them moves; they are read again then.
@@ -382,16 +429,11 @@ void Compositor::forget_unused() {
     p->idle_frames = p->all_copied ? p->idle_frames + 1 : 0;
     if (p->idle_frames >= kReleaseAfterFrames && p->bytes() >= kReleaseBytes) p->release();
   }
-  for (auto it = copies_.begin(); it != copies_.end();) {
-    if (it->second.frame != frame_) {
-      if (it->second.image) {
-        copy_bytes_ -= it->second.bytes();
-        pixman_image_unref(it->second.image);
-      }
-      it = copies_.erase(it);
-    } else {
-      ++it;
-    }
+  erase_copies_if([this](const Copy& c) { return c.frame != frame_; });
+  // The coloured picture of a moving item goes once no item has moved so for a while.
+  if (tinted_.image && frame_ - tinted_.frame > static_cast<std::uint64_t>(kReleaseAfterFrames)) {
+    pixman_image_unref(tinted_.image);
+    tinted_ = {};
   }
 }
 
@@ -402,12 +444,11 @@ Compositor::Copy* Compositor::copy_for(const Rec& rec, pixman_image_t* src) {
   if (it == copies_.end()) return nullptr;
   Copy& c = it->second;
   const std::uint32_t rgb = rec.color & 0x00FFFFFFu;
-  if (c.image && c.rgb == rgb) return &c;
-  if (c.image) {
+  if (c.made && c.rgb == rgb) return &c;
+  if (c.made) {
     // Coloured anew: made again in the new colour.
     copy_bytes_ -= c.bytes();
-    pixman_image_unref(c.image);
-    c.image = nullptr;
+    c.clear();
   }
   // Items drawn into the kept layer are drawn there once.
   if (building_base_) return nullptr;
@@ -415,15 +456,130 @@ Compositor::Copy* Compositor::copy_for(const Rec& rec, pixman_image_t* src) {
   if (copy_bytes_ >= kCopyBudget) return nullptr;
   pixman_box32_t box = intersect(rec.box, area_);
   if (empty(box)) return nullptr;
-  c.image = resample(rec, src, box, true);
-  if (!c.image) return nullptr;
-  if (rgb != 0x00FFFFFFu) multiply(c.image, rgb);
+  pixman_region32_clear(&c.cover);
+  if (!make_copy(rec, src, box, c)) {
+    c.clear();
+    pixman_region32_clear(&c.cover);
+    return nullptr;
+  }
+  if (rgb != 0x00FFFFFFu)
+    for (const Copy::Part& p : c.parts) multiply(p.image, rgb);
   c.rgb = rgb;
   c.box = box;
-  pixman_region32_clear(&c.cover);
-  coverage(c.image, box.x1, box.y1, &c.cover);
   copy_bytes_ += c.bytes();
   return &c;
+}
+
+bool Compositor::make_copy(const Rec& rec, pixman_image_t* src, const pixman_box32_t& box, Copy& c) {
+  Mapping m(rec.q, pixman_image_get_width(src), pixman_image_get_height(src));
+  if (!m.ok) return false;
+  const int w = box.x2 - box.x1, h = box.y2 - box.y1;
+  const bool aligned = axis_aligned(rec.q);
+  pixman_image_t* strip = scratch(0, w, kTile, false);
+  if (!strip) return false;
+  const auto* px = reinterpret_cast<const std::uint32_t*>(pixman_image_get_data(strip));
+  // A strip's rows are sampled as in one pass over the whole box: its transform starts whole
+  // rows further down, which pixman adds exactly.
+  const pixman_transform_t over_box = m.transform(box.x1, box.y1);
+  pixman_image_set_filter(src, m.one_to_one() ? PIXMAN_FILTER_NEAREST : PIXMAN_FILTER_BILINEAR, nullptr, 0);
+  pixman_image_set_repeat(src, PIXMAN_REPEAT_PAD);
+  const bool one_piece = static_cast<std::size_t>(w) * h * 4 < kPartedBytes;
+  // Parts still growing: a span of the strips' tiles and the rows kept so far, with room for
+  // the rest of the box (given back when it ends; rows never written cost nothing).
+  struct Growing {
+    int x0, x1, y0, rows = 0;
+    std::uint32_t* px = nullptr;
+  };
+  std::vector<Growing> growing;
+  bool ok = true;
+  auto finish = [&] {
+    for (Growing& g : growing) {
+      const int gw = g.x1 - g.x0;
+      auto* bits = static_cast<std::uint32_t*>(std::realloc(g.px, static_cast<std::size_t>(gw) * g.rows * 4));
+      if (bits) g.px = bits;
+      pixman_image_t* img = pixman_image_create_bits(PIXMAN_a8r8g8b8, gw, g.rows, g.px, gw * 4);
+      if (!img) {
+        std::free(g.px);
+        ok = false;
+        continue;
+      }
+      pixman_image_set_destroy_function(img, free_bits, g.px);
+      c.parts.push_back({img, box.x1 + g.x0, box.y1 + g.y0});
+    }
+    growing.clear();
+  };
+  std::vector<unsigned char> used;
+  std::vector<std::pair<int, int>> runs;
+  for (int y = 0; y < h && ok; y += kTile) {
+    const int rows = std::min(kTile, h - y);
+    pixman_transform_t t = over_box;
+    const std::int64_t tx = t.matrix[0][2] + static_cast<std::int64_t>(t.matrix[0][1]) * y;
+    const std::int64_t ty = t.matrix[1][2] + static_cast<std::int64_t>(t.matrix[1][1]) * y;
+    if (tx != static_cast<pixman_fixed_t>(tx) || ty != static_cast<pixman_fixed_t>(ty)) {
+      ok = false;
+      break;
+    }
+    t.matrix[0][2] = static_cast<pixman_fixed_t>(tx);
+    t.matrix[1][2] = static_cast<pixman_fixed_t>(ty);
+    pixman_image_set_transform(src, &t);
+    pixman_image_t* mask = aligned ? nullptr : quad_mask(rec.q, box.x1, box.y1 + y, w, rows);
+    pixman_image_composite32(PIXMAN_OP_SRC, src, mask, strip, 0, 0, 0, 0, 0, 0, w, rows);
+    if (mask) pixman_image_unref(mask);
+    used_runs(px, w, rows, used, runs);
+    for (auto [first, end] : runs)
+      pixman_region32_union_rect(&c.cover, &c.cover, box.x1 + first * kTile, box.y1 + y,
+                                 static_cast<unsigned>(std::min(w, end * kTile) - first * kTile),
+                                 static_cast<unsigned>(rows));
+    // Narrow clear gaps are kept: parts then run on down through more strips.
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+      if (n > 0 && runs[i].first - runs[n - 1].second < kGapTiles)
+        runs[n - 1].second = runs[i].second;
+      else
+        runs[n++] = runs[i];
+    }
+    runs.resize(n);
+    if (one_piece) runs.assign(1, {0, (w + kTile - 1) / kTile});
+    bool same = runs.size() == growing.size();
+    for (std::size_t i = 0; same && i < runs.size(); ++i)
+      same = growing[i].x0 == runs[i].first * kTile && growing[i].x1 == std::min(w, runs[i].second * kTile);
+    if (!same) {
+      finish();
+      for (auto [first, end] : runs) {
+        Growing g{first * kTile, std::min(w, end * kTile), y};
+        g.px = static_cast<std::uint32_t*>(std::malloc(static_cast<std::size_t>(g.x1 - g.x0) * (h - y) * 4));
+        if (!g.px) ok = false;
+        growing.push_back(g);
+      }
+      if (!ok) break;
+    }
+    for (Growing& g : growing) {
+      const int gw = g.x1 - g.x0;
+      for (int r = 0; r < rows; ++r)
+        std::memcpy(g.px + static_cast<std::size_t>(g.rows + r) * gw, px + static_cast<std::size_t>(r) * w + g.x0,
+                    static_cast<std::size_t>(gw) * 4);
+      g.rows += rows;
+    }
+  }
+  if (ok) {
+    finish();
+  } else {
+    for (Growing& g : growing) std::free(g.px);
+  }
+  pixman_image_set_transform(src, nullptr);
+  pixman_image_set_repeat(src, PIXMAN_REPEAT_NONE);
+  pixman_image_unref(strip);
+  c.made = ok;
+  return ok;
+}
+
+void Compositor::draw_copy(const Copy& c, const pixman_box32_t& clip, std::uint32_t color) {
+  // Outside its parts a copy is clear: nothing to draw there.
+  for (const Copy::Part& p : c.parts) {
+    const pixman_box32_t part = intersect(
+        clip, {p.x, p.y, p.x + pixman_image_get_width(p.image), p.y + pixman_image_get_height(p.image)});
+    if (!empty(part)) composite_tinted(p.image, p.x, p.y, part, color);
+  }
 }
 
 pixman_image_t* Compositor::scratch(int slot, int w, int h, bool clear) {
@@ -436,12 +592,12 @@ pixman_image_t* Compositor::scratch(int slot, int w, int h, bool clear) {
   return pixman_image_create_bits_no_clear(PIXMAN_a8r8g8b8, w, h, buf.data(), w * 4);
 }
 
-pixman_image_t* Compositor::resample(const Rec& rec, pixman_image_t* src, const pixman_box32_t& clip, bool keep) {
+pixman_image_t* Compositor::resample(const Rec& rec, pixman_image_t* src, const pixman_box32_t& clip) {
   const int w = clip.x2 - clip.x1, h = clip.y2 - clip.y1;
   Mapping m(rec.q, pixman_image_get_width(src), pixman_image_get_height(src));
   if (!m.ok) return nullptr;
   const bool aligned = axis_aligned(rec.q);
-  pixman_image_t* out = keep ? pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, nullptr, 0) : scratch(0, w, h, !aligned);
+  pixman_image_t* out = scratch(0, w, h, !aligned);
   if (!out) return nullptr;
   pixman_image_t* mask = aligned ? nullptr : quad_mask(rec.q, clip.x1, clip.y1, w, h);
   pixman_transform_t t = m.transform(clip.x1, clip.y1);
@@ -500,8 +656,10 @@ pixman_image_t* Compositor::tinted_source(const Rec& rec, pixman_image_t* src) {
   const std::uint32_t rgb = rec.color & 0x00FFFFFFu;
   if (tinted_.image && tinted_.id == rec.id && tinted_.rgb == rgb && tinted_.src == src &&
       pixman_image_get_width(tinted_.image) == pixman_image_get_width(src) &&
-      pixman_image_get_height(tinted_.image) == pixman_image_get_height(src))
+      pixman_image_get_height(tinted_.image) == pixman_image_get_height(src)) {
+    tinted_.frame = frame_;
     return tinted_.image;
+  }
   if (tinted_.image) pixman_image_unref(tinted_.image);
   tinted_ = {};
   const int w = pixman_image_get_width(src), h = pixman_image_get_height(src);
@@ -509,7 +667,7 @@ pixman_image_t* Compositor::tinted_source(const Rec& rec, pixman_image_t* src) {
   if (!out) return nullptr;
   pixman_image_composite32(PIXMAN_OP_SRC, src, nullptr, out, 0, 0, 0, 0, 0, 0, w, h);
   multiply(out, rgb);
-  tinted_ = {out, rec.id, rgb, src};
+  tinted_ = {out, rec.id, rgb, src, frame_};
   return out;
 }
 
@@ -526,8 +684,8 @@ void Compositor::draw_item(const Rec& rec, const pixman_box32_t& clip) {
   }
   // A kept copy in the item's colour needs nothing of the picture itself, and only fades.
   const std::uint32_t rgb = rec.color & 0x00FFFFFFu;
-  if (auto it = copies_.find(Key{rec.id, rec.q}); it != copies_.end() && it->second.image && it->second.rgb == rgb) {
-    composite_tinted(it->second.image, it->second.box.x1, it->second.box.y1, clip, rec.color | 0x00FFFFFFu);
+  if (auto it = copies_.find(Key{rec.id, rec.q}); it != copies_.end() && it->second.made && it->second.rgb == rgb) {
+    draw_copy(it->second, clip, rec.color | 0x00FFFFFFu);
     return;
   }
   int shrink = 1;
@@ -544,7 +702,7 @@ void Compositor::draw_item(const Rec& rec, const pixman_box32_t& clip) {
     return;
   }
   if (Copy* copy = copy_for(rec, src)) {
-    composite_tinted(copy->image, copy->box.x1, copy->box.y1, clip, rec.color | 0x00FFFFFFu);
+    draw_copy(*copy, clip, rec.color | 0x00FFFFFFu);
     return;
   }
   if (axis_aligned(rec.q) && (rec.color & 0x00FFFFFFu) != 0x00FFFFFFu)
@@ -564,7 +722,7 @@ void Compositor::draw_item(const Rec& rec, const pixman_box32_t& clip) {
     pixman_image_set_repeat(src, PIXMAN_REPEAT_NONE);
     return;
   }
-  pixman_image_t* part = resample(rec, src, clip, false);
+  pixman_image_t* part = resample(rec, src, clip);
   if (!part) return;
   composite_tinted(part, clip.x1, clip.y1, clip, rec.color);
   pixman_image_unref(part);

@@ -31,6 +31,8 @@ class Compositor {
   // the view or the clear colour changed, everything is redrawn. Returns the region of
   // the target that changed; it stays valid until the next call.
   const pixman_region32_t& draw(pixman_image_t* target, const DrawList& list, const ViewRect& view, bool full);
+  // Bytes of the resampled copies kept for redrawing.
+  std::size_t copy_bytes() const { return copy_bytes_; }
 
  private:
   struct Rec {
@@ -50,9 +52,16 @@ class Compositor {
   struct KeyHash {
     std::size_t operator()(const Key& k) const;
   };
-  // An item resampled to target pixels in its colour (not its alpha), kept while it stays in place.
+  // An item resampled to target pixels in its colour (not its alpha), kept while it stays in
+  // place. Only the parts where it shows anything are kept: a frame round the view or a ring
+  // is mostly clear.
   struct Copy {
-    pixman_image_t* image = nullptr;
+    struct Part {
+      pixman_image_t* image;
+      int x, y;  // its corner on the target
+    };
+    std::vector<Part> parts;
+    bool made = false;  // a copy that shows nothing at all has no parts
     pixman_box32_t box{};
     std::uint32_t rgb = 0x00FFFFFFu;  // the colour it was multiplied by
     // Where it shows anything (coarsely): all that a change of its colour alone touches.
@@ -61,10 +70,10 @@ class Compositor {
     ~Copy();
     Copy(const Copy&) = delete;
     Copy& operator=(const Copy&) = delete;
-    std::uint64_t frame = 0;  // last frame it was on screen
-    std::size_t bytes() const {
-      return image ? static_cast<std::size_t>(pixman_image_get_stride(image)) * pixman_image_get_height(image) : 0;
-    }
+    std::uint64_t frame = 0;   // last frame it was on screen
+    std::uint64_t listed = 0;  // last frame about to be drawn that shows it
+    std::size_t bytes() const;
+    void clear();
   };
 
   void changed(const pixman_box32_t& box);
@@ -72,16 +81,24 @@ class Compositor {
   void paint(std::size_t end);
   void build_base(std::size_t k);
   void draw_item(const Rec& rec, const pixman_box32_t& clip);
-  // The item's untinted pixels over `clip`, in a new image placed at the clip's corner;
-  // null when it shows nothing there.
-  // With `keep`, in pixels of its own; otherwise in the first scratch buffer.
-  pixman_image_t* resample(const Rec& rec, pixman_image_t* src, const pixman_box32_t& clip, bool keep);
+  // The item's untinted pixels over `clip`, in the first scratch buffer placed at the clip's
+  // corner; null when it shows nothing there.
+  pixman_image_t* resample(const Rec& rec, pixman_image_t* src, const pixman_box32_t& clip);
+  // Resamples the item over `box` into `c`, strip by strip, keeping the strips' parts that
+  // show anything; false when it cannot be resampled.
+  bool make_copy(const Rec& rec, pixman_image_t* src, const pixman_box32_t& box, Copy& c);
+  void draw_copy(const Copy& c, const pixman_box32_t& clip, std::uint32_t color);
   pixman_image_t* scratch(int slot, int w, int h, bool clear);
   pixman_image_t* tinted_source(const Rec& rec, pixman_image_t* src);
   void composite_tinted(pixman_image_t* pixels, int px, int py, const pixman_box32_t& clip, std::uint32_t color);
   Copy* copy_for(const Rec& rec, pixman_image_t* src);
+  // Drops the copies of items the frame about to be drawn does not show, before it reads
+  // any picture: a new scene's pictures never join the last one's copies.
+  void drop_copies_not_shown();
   void forget_unused();
   void drop_copies();
+  template <class Pred>
+  void erase_copies_if(Pred pred);
 
   pixman_image_t* target_ = nullptr;
   std::vector<Rec> shown_, next_;
@@ -92,6 +109,7 @@ class Compositor {
   std::uint32_t clear_ = 0;
   std::unordered_map<Key, Copy, KeyHash> copies_;
   std::size_t copy_bytes_ = 0;
+  std::uint64_t listing_ = 0;
   // The items below the lowest one that keeps changing, drawn once over the whole view
   // and kept: redrawing under a small moving item then starts from it.
   pixman_image_t* base_ = nullptr;
@@ -107,6 +125,7 @@ class Compositor {
     std::uint64_t id = 0;
     std::uint32_t rgb = 0;
     pixman_image_t* src = nullptr;
+    std::uint64_t frame = 0;  // last drawn
   } tinted_;
 };
 
