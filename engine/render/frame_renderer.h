@@ -13,8 +13,9 @@ namespace engine {
 
 // Reads a picture's pixels (any SDL pixel format, straight alpha); null with the reason
 // in `error` when it cannot. The caller frees the surface. It may run on a worker
-// thread, so it only reads its file.
-using SurfaceSource = std::function<SDL_Surface*(std::string& error)>;
+// thread, so it only reads its file. With `shrink` above 1 it may give the picture that
+// many times smaller (each side divided, rounded down, at least 1 pixel), or whole.
+using SurfaceSource = std::function<SDL_Surface*(int shrink, std::string& error)>;
 
 class FrameRenderer {
  public:

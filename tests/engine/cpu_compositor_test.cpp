@@ -369,7 +369,7 @@ TEST(CpuCompositor, ANewSceneIsReadOnlyOnceTheLastScenesCopiesAreGone) {
     auto tex = std::make_shared<Texture>();
     tex->width = w;
     tex->height = h;
-    engine::SurfaceSource source = [&, w, h](std::string&) {
+    engine::SurfaceSource source = [&, w, h](int, std::string&) {
       kept_while_reading.push_back(c.copy_bytes());
       return SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
     };
@@ -443,7 +443,7 @@ TEST(CpuPicture, PremultipliesAsSdlDoes) {
                                    want.data(), 1024),
               0);
     engine::cpu::CpuPicture copied(src);
-    engine::cpu::CpuPicture read(256, 256, [format](std::string&) { return all_values(format); });
+    engine::cpu::CpuPicture read(256, 256, [format](int, std::string&) { return all_values(format); });
     for (engine::cpu::CpuPicture* p : {&copied, &read}) {
       pixman_image_t* img = p->image();
       ASSERT_NE(img, nullptr);

@@ -266,9 +266,9 @@ float SdlBackend::frame_seconds() {
 
 TexturePtr SdlBackend::load_texture(const std::filesystem::path& file) {
   if (!renderer_) return nullptr;
-  auto decode = [file](std::string& error) {
+  auto decode = [file](int shrink, std::string& error) {
     std::string why;
-    SDL_Surface* s = read_png(file, why);
+    SDL_Surface* s = read_png(file, why, shrink);
     if (!s) error = "cannot read picture " + file.string() + ": " + why;
     // SDL's per-thread data (an error text) is freed only for threads SDL made; this runs
     // on the renderer's picture reader.
@@ -283,7 +283,7 @@ TexturePtr SdlBackend::load_texture(const std::filesystem::path& file) {
     tex->native = renderer_->make_picture(w, h, decode);
   } else {
     std::string error;
-    SDL_Surface* s = decode(error);
+    SDL_Surface* s = decode(1, error);
     if (!s) {
       log::error(error);
       return nullptr;

@@ -139,10 +139,12 @@ pixman_image_t* to_image(SDL_Surface* s, int shrink, std::string& error, bool ta
 
 // Reads and converts a picture; the result goes to `out`.
 template <class Out>
-void read_into(const SurfaceSource& source, int shrink, Out& out) {
+void read_into(const SurfaceSource& source, int w, int shrink, Out& out) {
   std::string error;
-  SDL_Surface* s = source(error);
-  pixman_image_t* img = s ? to_image(s, shrink, error, true) : nullptr;
+  SDL_Surface* s = source(shrink, error);
+  // A source may have made it smaller already.
+  const int left = s && s->w < w ? 1 : shrink;
+  pixman_image_t* img = s ? to_image(s, left, error, true) : nullptr;
   std::lock_guard lock(out.mutex);
   out.image = img;
   out.shrink = img ? shrink : 1;
@@ -175,13 +177,13 @@ CpuPicture::~CpuPicture() {
 void CpuPicture::start(int shrink) {
   reading_ = std::make_shared<Result>();
   if (!worker_) {
-    read_into(source_, shrink, *reading_);
+    read_into(source_, w_, shrink, *reading_);
     return;
   }
-  worker_->post([source = source_, shrink, out = reading_] {
+  worker_->post([source = source_, w = w_, shrink, out = reading_] {
     // Nobody waits for it any more.
     if (out.use_count() == 1) return;
-    read_into(source, shrink, *out);
+    read_into(source, w, shrink, *out);
   });
 }
 

@@ -43,7 +43,7 @@ struct GpuPicture {
     worker->post([src = source, out = reading] {
       if (out.use_count() == 1) return;  // nobody waits for it any more
       std::string error;
-      SDL_Surface* s = src(error);
+      SDL_Surface* s = src(1, error);
       std::lock_guard lock(out->mutex);
       out->surface = s;
       out->error = std::move(error);

@@ -3,11 +3,13 @@
 
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 #include "engine/render/png_header.h"
@@ -53,6 +55,53 @@ TEST_F(PngFileTest, WrittenPixelsReadBackAsStraightArgb) {
   SDL_FreeSurface(s);
 }
 
+// Writes straight RGBA pixels (0xAARRGGBB each) as a PNG.
+void write_rgba(const fs::path& f, int w, int h, const std::vector<Uint32>& argb) {
+  std::vector<unsigned char> bytes;
+  for (Uint32 p : argb)
+    for (int shift : {16, 8, 0, 24}) bytes.push_back(static_cast<unsigned char>(p >> shift));
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = static_cast<png_uint_32>(w);
+  image.height = static_cast<png_uint_32>(h);
+  image.format = PNG_FORMAT_RGBA;
+  ASSERT_TRUE(png_image_write_to_file(&image, f.c_str(), 0, bytes.data(), w * 4, nullptr)) << image.message;
+}
+
+TEST_F(PngFileTest, ReadSmallerEachPixelIsItsBlocksAverageWeightedByAlpha) {
+  struct Row {
+    const char* name;
+    int w, h, shrink;
+    std::vector<Uint32> pixels;
+    int out_w, out_h;
+    std::vector<Uint32> expected;
+  };
+  const Row rows[] = {
+      // Two opaque blocks side by side; the last column (x = 4) is beyond the last whole block.
+      {"opaque", 5, 2, 2,
+       {0xFF000000, 0xFF0000FF, 0xFFFF0000, 0xFFFF0000, 0xFFFFFFFF,  //
+        0xFF00FF00, 0xFFFF00FF, 0xFF00FF00, 0xFF00FF00, 0xFFFFFFFF},
+       2, 1, {0xFF404080, 0xFF808000}},
+      // One red pixel among clear ones: a quarter as opaque, and still red.
+      {"clear pixels lend no colour", 2, 2, 2, {0xFFFF0000, 0x0000FF00, 0x000000FF, 0x00FFFFFF}, 1, 1, {0x40FF0000}},
+      // A block bigger than the picture takes the whole of it.
+      {"smaller than one block", 3, 1, 8, {0xFF0000FF, 0xFF0000FF, 0xFFFF00FF}, 1, 1, {0xFF5500FF}},
+  };
+  for (const Row& row : rows) {
+    fs::path f = dir / "in.png";
+    write_rgba(f, row.w, row.h, row.pixels);
+    std::string error;
+    SDL_Surface* s = read_png(f, error, row.shrink);
+    ASSERT_NE(s, nullptr) << row.name << ": " << error;
+    EXPECT_EQ(s->w, row.out_w) << row.name;
+    EXPECT_EQ(s->h, row.out_h) << row.name;
+    for (int i = 0; i < row.out_w * row.out_h && i < s->w * s->h; ++i)
+      EXPECT_EQ(static_cast<Uint32*>(s->pixels)[(i / s->w) * (s->pitch / 4) + i % s->w], row.expected[i])
+          << row.name << " pixel " << i;
+    SDL_FreeSurface(s);
+  }
+}
+
 TEST_F(PngFileTest, DamagedFilesGiveAReasonAndNoPixels) {
   fs::path good = written("good.png");
   const auto size = fs::file_size(good);
@@ -71,11 +120,14 @@ TEST_F(PngFileTest, DamagedFilesGiveAReasonAndNoPixels) {
   for (const Row& row : rows) {
     fs::path f = dir / row.name;
     std::ofstream(f, std::ios::binary) << row.bytes;
-    std::string error;
-    SDL_Surface* s = read_png(f, error);
-    EXPECT_EQ(s, nullptr) << row.name;
-    if (s) SDL_FreeSurface(s);
-    EXPECT_EQ(error.rfind(row.reason, 0), 0u) << row.name << ": " << error;
+    // Read whole, and read smaller row by row.
+    for (int shrink : {1, 2}) {
+      std::string error;
+      SDL_Surface* s = read_png(f, error, shrink);
+      EXPECT_EQ(s, nullptr) << row.name << " shrink " << shrink;
+      if (s) SDL_FreeSurface(s);
+      EXPECT_EQ(error.rfind(row.reason, 0), 0u) << row.name << " shrink " << shrink << ": " << error;
+    }
   }
   std::string error;
   EXPECT_EQ(read_png(dir / "missing.png", error), nullptr);
