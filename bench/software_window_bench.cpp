@@ -2,13 +2,17 @@
 // frame by frame on the game clock, in the stretches the bench table's CPU rows cover:
 // the splash fading, the menu's opening and the settled menu. Counters give each as the
 // CPU of one core at 60 frames a second. Each stretch runs in a function of its own, so
-// `valgrind --tool=callgrind` on this benchmark shows its instructions per frame:
-//   valgrind --tool=callgrind build/bench/bench/mindquarry_bench --benchmark_filter=SoftwareWindow
+// `valgrind --tool=callgrind` on this benchmark shows its instructions per frame. The
+// whole run is then played again from the splash, every picture read by then, so that
+// the *_again stretches do not depend on when the worker hands pictures over:
+//   valgrind --tool=callgrind --toggle-collect='*_again*'
+//       build/bench/bench/mindquarry_bench --benchmark_filter=SoftwareWindow
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <string>
 
 #include "app/scene_list.h"
 #include "engine/backend/sdl/sdl_backend.h"
@@ -44,13 +48,31 @@ double frames(Game& game, Backend& backend, int n) {
 [[gnu::noinline]] double splash_frames(Game& g, Backend& b) { return frames(g, b, kSplashFrames); }
 [[gnu::noinline]] double opening_frames(Game& g, Backend& b) { return frames(g, b, kOpeningFrames); }
 [[gnu::noinline]] double settled_frames(Game& g, Backend& b) { return frames(g, b, kSettledFrames); }
+[[gnu::noinline]] double splash_again(Game& g, Backend& b) { return frames(g, b, kSplashFrames); }
+[[gnu::noinline]] double opening_again(Game& g, Backend& b) { return frames(g, b, kOpeningFrames); }
+[[gnu::noinline]] double settled_again(Game& g, Backend& b) { return frames(g, b, kSettledFrames); }
+
+using Stretch = double (*)(Game&, Backend&);
+
+// From the splash to the settled menu; false when the splash never gives way to the menu.
+bool play(Game& game, Backend& backend, Stretch splash, Stretch opening, Stretch settled, double* cpu) {
+  for (int i = 0; i < kSplashLead; ++i) frame(game, backend);
+  cpu[0] += splash(game, backend);
+  // The splash loads the menu itself.
+  for (int i = 0; i < 60 && game.scene_index() != scenes::kMenu; ++i) frame(game, backend);
+  if (game.scene_index() != scenes::kMenu) return false;
+  cpu[1] += opening(game, backend);
+  for (int i = 0; i < kSettledLead; ++i) frame(game, backend);
+  cpu[2] += settled(game, backend);
+  return true;
+}
 
 void BM_SoftwareWindow(benchmark::State& state) {
   log::set_echo(false);
   setenv("SDL_AUDIODRIVER", "dummy", 0);
   assets::set_root(std::filesystem::path(MINDQUARRY_SOURCE_DIR) / "assets");
   const std::filesystem::path data = std::filesystem::temp_directory_path() / "mq-bench-software-window";
-  double splash = 0, opening = 0, settled = 0;
+  double cpu[3] = {}, again[3] = {};
   for (auto _ : state) {
     std::filesystem::remove_all(data);
     SdlConfig sdl;
@@ -68,22 +90,22 @@ void BM_SoftwareWindow(benchmark::State& state) {
     cfg.http.offline = true;
     Game game(backend, make_scene_list(), cfg);
     game.boot(0);
-    for (int i = 0; i < kSplashLead; ++i) frame(game, backend);
-    splash += splash_frames(game, backend);
-    // The splash loads the menu itself.
-    for (int i = 0; i < 60 && game.scene_index() != scenes::kMenu; ++i) frame(game, backend);
-    if (game.scene_index() != scenes::kMenu) {
+    bool ok = play(game, backend, splash_frames, opening_frames, settled_frames, cpu);
+    if (ok) {
+      game.load_scene(scenes::kSplash);
+      ok = play(game, backend, splash_again, opening_again, settled_again, again);
+    }
+    if (!ok) {
       state.SkipWithError("the splash never gave way to the menu");
       return;
     }
-    opening += opening_frames(game, backend);
-    for (int i = 0; i < kSettledLead; ++i) frame(game, backend);
-    settled += settled_frames(game, backend);
   }
   const auto runs = static_cast<double>(state.iterations());
-  state.counters["splash_cpu_pct"] = splash / runs;
-  state.counters["opening_cpu_pct"] = opening / runs;
-  state.counters["settled_cpu_pct"] = settled / runs;
+  const char* names[] = {"splash_cpu_pct", "opening_cpu_pct", "settled_cpu_pct"};
+  for (int i = 0; i < 3; ++i) {
+    state.counters[names[i]] = cpu[i] / runs;
+    state.counters[std::string(names[i]) + "_again"] = again[i] / runs;
+  }
   std::filesystem::remove_all(data);
 }
 BENCHMARK(BM_SoftwareWindow)->Unit(benchmark::kMillisecond)->Iterations(1);
