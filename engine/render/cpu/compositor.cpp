@@ -17,6 +17,8 @@ constexpr std::size_t kReleaseBytes = 256u << 10;
 constexpr int kReleaseAfterFrames = 30;
 // Frames the lowest changing item must stay the same before the layers below it are kept.
 constexpr int kSteadyFrames = 8;
+// Coloured pictures kept for moving items; beyond this, such items are resampled and coloured where drawn.
+constexpr std::size_t kTintedBudget = 4u << 20;
 
 std::uint32_t pack(const Color& c) {
   auto q = [](float v) { return static_cast<std::uint32_t>(std::clamp(v, 0.0f, 1.0f) * 255 + 0.5f); };
@@ -178,7 +180,7 @@ Compositor::Compositor() { pixman_region32_init(&damage_); }
 
 Compositor::~Compositor() {
   drop_copies();
-  if (tinted_.image) pixman_image_unref(tinted_.image);
+  for (Tinted& t : tinted_) pixman_image_unref(t.image);
   if (base_) pixman_image_unref(base_);
   pixman_region32_fini(&damage_);
 }
@@ -283,6 +285,7 @@ const pixman_region32_t& Compositor::draw(pixman_image_t* target, const DrawList
     build_base(lowest);
   paint(shown_.size());
   forget_unused();
+  forget_tinted();
   if (full) {
     // The bars beside the game's area, and the whole target reported changed.
     pixman_region32_t bars;
@@ -496,21 +499,36 @@ void Compositor::composite_tinted(pixman_image_t* pixels, int px, int py, const 
 }
 
 pixman_image_t* Compositor::tinted_source(const Rec& rec, pixman_image_t* src) {
-  // One coloured copy of a picture, for an item that keeps its colour while it moves.
+  // One coloured copy of a picture for each colour of it moving on screen: several
+  // items of one picture in their own colours (buttons sliding in) each keep theirs.
   const std::uint32_t rgb = rec.color & 0x00FFFFFFu;
-  if (tinted_.image && tinted_.id == rec.id && tinted_.rgb == rgb && tinted_.src == src &&
-      pixman_image_get_width(tinted_.image) == pixman_image_get_width(src) &&
-      pixman_image_get_height(tinted_.image) == pixman_image_get_height(src))
-    return tinted_.image;
-  if (tinted_.image) pixman_image_unref(tinted_.image);
-  tinted_ = {};
   const int w = pixman_image_get_width(src), h = pixman_image_get_height(src);
+  std::size_t bytes = 0;
+  for (Tinted& t : tinted_) {
+    if (t.id == rec.id && t.rgb == rgb && t.src == src && pixman_image_get_width(t.image) == w &&
+        pixman_image_get_height(t.image) == h) {
+      t.frame = frame_;
+      return t.image;
+    }
+    bytes += static_cast<std::size_t>(pixman_image_get_stride(t.image)) * pixman_image_get_height(t.image);
+  }
+  if (bytes + static_cast<std::size_t>(w) * h * 4 > kTintedBudget && !tinted_.empty()) return nullptr;
   pixman_image_t* out = pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, nullptr, 0);
   if (!out) return nullptr;
   pixman_image_composite32(PIXMAN_OP_SRC, src, nullptr, out, 0, 0, 0, 0, 0, 0, w, h);
   multiply(out, rgb);
-  tinted_ = {out, rec.id, rgb, src};
+  tinted_.push_back({out, rec.id, rgb, src, frame_});
   return out;
+}
+
+void Compositor::forget_tinted() {
+  // Those not drawn in this frame or the last: their item stopped (it is then drawn from a
+  // kept copy) or went.
+  std::erase_if(tinted_, [this](const Tinted& t) {
+    if (t.frame + 1 >= frame_) return false;
+    pixman_image_unref(t.image);
+    return true;
+  });
 }
 
 void Compositor::draw_item(const Rec& rec, const pixman_box32_t& clip) {

@@ -101,13 +101,16 @@ class Compositor {
   bool building_base_ = false;
   std::uint64_t frame_ = 0;
   std::vector<std::uint32_t> scratch_[2];
-  // The last picture coloured for a moving item.
+  // Pictures coloured for moving items, kept while one of them is drawn each frame.
   struct Tinted {
     pixman_image_t* image = nullptr;
     std::uint64_t id = 0;
     std::uint32_t rgb = 0;
     pixman_image_t* src = nullptr;
-  } tinted_;
+    std::uint64_t frame = 0;  // last drawn
+  };
+  std::vector<Tinted> tinted_;
+  void forget_tinted();
 };
 
 }  // namespace engine::cpu
