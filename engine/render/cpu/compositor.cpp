@@ -192,6 +192,73 @@ void Compositor::changed(const pixman_box32_t& box) {
                              static_cast<unsigned>(b.y2 - b.y1));
 }
 
+void Compositor::changed(const Rec& rec) {
+  const pixman_box32_t box = intersect(rec.box, area_);
+  if (empty(box)) return;
+  auto it = rec.picture ? outlines_.find(rec.id) : outlines_.end();
+  Mapping m(rec.q, rec.w, rec.h);
+  const double det = m.a * m.e - m.b * m.d;
+  if (it == outlines_.end() || !m.ok || std::abs(det) < 1e-9) {
+    changed(box);
+    return;
+  }
+  // Each box of texels (grown by the slack) taken back to target pixels, with a pixel
+  // more for rounding, inside the item's own box.
+  std::vector<pixman_box32_t>& out = outline_boxes_;
+  out.clear();
+  for (const pixman_box32_t& t : it->second.boxes) {
+    const double u[2] = {static_cast<double>(t.x1 - rec.slack) - m.c, static_cast<double>(t.x2 + rec.slack) - m.c};
+    const double v[2] = {static_cast<double>(t.y1 - rec.slack) - m.f, static_cast<double>(t.y2 + rec.slack) - m.f};
+    double x1 = 1e9, y1 = 1e9, x2 = -1e9, y2 = -1e9;
+    for (double uu : u)
+      for (double vv : v) {
+        const double x = (m.e * uu - m.b * vv) / det, y = (m.a * vv - m.d * uu) / det;
+        x1 = std::min(x1, x), x2 = std::max(x2, x), y1 = std::min(y1, y), y2 = std::max(y2, y);
+      }
+    auto lim = [](double d) { return static_cast<int>(std::clamp(d, -1e6, 1e6)); };
+    pixman_box32_t b = intersect({lim(std::floor(x1)) - 1, lim(std::floor(y1)) - 1, lim(std::ceil(x2)) + 1,
+                                  lim(std::ceil(y2)) + 1},
+                                 box);
+    if (!empty(b)) out.push_back(b);
+  }
+  if (out.empty()) return;
+  pixman_region32_t r;
+  pixman_region32_init_rects(&r, out.data(), static_cast<int>(out.size()));
+  pixman_region32_union(&damage_, &damage_, &r);
+  pixman_region32_fini(&r);
+}
+
+void Compositor::make_outline(const Rec& rec, pixman_image_t* src) {
+  Outline& o = outlines_[rec.id];
+  o.frame = frame_;
+  if (!o.boxes.empty()) return;
+  if (!PIXMAN_FORMAT_A(pixman_image_get_format(src))) {
+    o.boxes.push_back({0, 0, rec.w, rec.h});  // opaque
+    return;
+  }
+  // Found in the pixels at hand, which may be kept smaller than the picture.
+  pixman_region32_t shows;
+  pixman_region32_init(&shows);
+  coverage(src, 0, 0, &shows);
+  const double fx = static_cast<double>(rec.w) / pixman_image_get_width(src),
+               fy = static_cast<double>(rec.h) / pixman_image_get_height(src);
+  int n = 0;
+  const pixman_box32_t* b = pixman_region32_rectangles(&shows, &n);
+  for (int i = 0; i < n; ++i)
+    o.boxes.push_back({static_cast<int>(std::floor(b[i].x1 * fx)), static_cast<int>(std::floor(b[i].y1 * fy)),
+                       static_cast<int>(std::ceil(b[i].x2 * fx)), static_cast<int>(std::ceil(b[i].y2 * fy))});
+  pixman_region32_fini(&shows);
+  // A picture showing nothing at all still needs an entry, or it would be looked at again.
+  if (o.boxes.empty()) o.boxes.push_back({0, 0, 0, 0});
+}
+
+void Compositor::forget_outlines() {
+  for (const Rec& r : shown_)
+    if (r.picture)
+      if (auto it = outlines_.find(r.id); it != outlines_.end()) it->second.frame = frame_;
+  std::erase_if(outlines_, [this](const auto& e) { return e.second.frame != frame_; });
+}
+
 const pixman_region32_t& Compositor::draw(pixman_image_t* target, const DrawList& list, const ViewRect& view,
                                           bool full) {
   ++frame_;
@@ -215,6 +282,13 @@ const pixman_region32_t& Compositor::draw(pixman_image_t* target, const DrawList
     }
     r.color = pack(item.color);
     r.box = bounds(r.q);
+    if (r.picture) {
+      r.w = r.picture->width();
+      r.h = r.picture->height();
+      // Bilinear samples reach a texel beyond, and a picture kept smaller has bigger
+      // texels that may show a little beyond its own.
+      r.slack = 2 * r.picture->shrink_for(1e9);
+    }
     next_.push_back(r);
   }
   std::uint32_t clear = pack(list.clear_color) | 0xFF000000u;
@@ -265,13 +339,13 @@ const pixman_region32_t& Compositor::draw(pixman_image_t* target, const DrawList
             continue;
           }
         }
-        changed(was.box);
-        changed(now.box);
+        changed(was);
+        changed(now);
       }
     } else {
       lowest = p;
-      for (std::size_t i = p; i < old_end; ++i) changed(shown_[i].box);
-      for (std::size_t i = p; i < new_end; ++i) changed(next_[i].box);
+      for (std::size_t i = p; i < old_end; ++i) changed(shown_[i]);
+      for (std::size_t i = p; i < new_end; ++i) changed(next_[i]);
     }
   }
   std::swap(shown_, next_);
@@ -286,6 +360,7 @@ const pixman_region32_t& Compositor::draw(pixman_image_t* target, const DrawList
   paint(shown_.size());
   forget_unused();
   forget_tinted();
+  forget_outlines();
   if (full) {
     // The bars beside the game's area, and the whole target reported changed.
     pixman_region32_t bars;
@@ -553,6 +628,7 @@ void Compositor::draw_item(const Rec& rec, const pixman_box32_t& clip) {
     shrink = rec.picture->shrink_for(std::max(std::hypot(full.a, full.d), std::hypot(full.b, full.e)));
   pixman_image_t* src = rec.picture->image(shrink);
   if (!src) return;
+  make_outline(rec, src);
   Mapping m(rec.q, pixman_image_get_width(src), pixman_image_get_height(src));
   if (!m.ok) return;
   bool rec_color_white = false;

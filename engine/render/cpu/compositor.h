@@ -40,7 +40,15 @@ class Compositor {
     std::uint32_t color = 0;    // 0xAARRGGBB, straight alpha
     bool ready = true;          // its pixels have been read
     pixman_box32_t box{};       // the pixels it may touch
+    int w = 0, h = 0;           // the picture's size in texels
+    int slack = 0;              // texels its drawing may spread beyond those it shows
     bool same(const Rec& o) const;
+  };
+  // Where a picture shows anything, in boxes of its texels (coarsely); kept while it is
+  // on screen, so that an item moving or scaled changes only round what it shows.
+  struct Outline {
+    std::vector<pixman_box32_t> boxes;
+    std::uint64_t frame = 0;  // last frame it was on screen
   };
   struct Key {
     std::uint64_t id;
@@ -68,6 +76,10 @@ class Compositor {
   };
 
   void changed(const pixman_box32_t& box);
+  // What drawing the item may touch: its box, or round what it shows once that is known.
+  void changed(const Rec& rec);
+  void make_outline(const Rec& rec, pixman_image_t* src);
+  void forget_outlines();
   // Redraws the damage from the kept layer (or the clear colour) up.
   void paint(std::size_t end);
   void build_base(std::size_t k);
@@ -110,6 +122,8 @@ class Compositor {
     std::uint64_t frame = 0;  // last drawn
   };
   std::vector<Tinted> tinted_;
+  std::unordered_map<std::uint64_t, Outline> outlines_;  // by picture
+  std::vector<pixman_box32_t> outline_boxes_;
   void forget_tinted();
 };
 
