@@ -113,7 +113,7 @@ pixman_image_t* quad_mask(const std::array<Vertex, 4>& q, int ox, int oy, int w,
 
 // The parts of an image holding any alpha, in tiles, placed at (ox, oy).
 void coverage(pixman_image_t* img, int ox, int oy, pixman_region32_t* out) {
-  constexpr int kTile = 16;
+  constexpr int kTile = 8;
   const int w = pixman_image_get_width(img), h = pixman_image_get_height(img);
   const int stride = pixman_image_get_stride(img) / 4;
   const auto* px = reinterpret_cast<const std::uint32_t*>(pixman_image_get_data(img));
