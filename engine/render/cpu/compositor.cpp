@@ -351,11 +351,11 @@ const pixman_region32_t& Compositor::draw(pixman_image_t* target, const DrawList
   std::swap(shown_, next_);
 
   // The kept layer holds while nothing in it changes. It is made, or made higher, once
-  // the lowest change has stayed at one item for a while with at least two items below.
+  // the lowest change has stayed at one item for a while with anything below.
   if (base_k_ > lowest || full) base_k_ = 0;
   steady_ = lowest == last_lowest_ ? steady_ + 1 : 0;
   last_lowest_ = lowest;
-  if (!full && steady_ == kSteadyFrames && lowest > base_k_ && lowest >= 2 && lowest < shown_.size())
+  if (!full && steady_ == kSteadyFrames && lowest > base_k_ && lowest >= 1 && lowest < shown_.size())
     build_base(lowest);
   paint(shown_.size());
   forget_unused();
@@ -382,10 +382,12 @@ void Compositor::paint(std::size_t end) {
   const pixman_box32_t* rects = pixman_region32_rectangles(&damage_, &n);
   if (n == 0) return;
   std::size_t first = 0;
-  if (base_k_ > 0) {
+  if (base_k_ > 0 && target_ == base_) {
+    first = base_k_;  // the kept layer made higher: it holds those already
+  } else if (base_k_ > 0) {
     for (int i = 0; i < n; ++i)
-      pixman_image_composite32(PIXMAN_OP_SRC, base_, nullptr, target_, rects[i].x1 - area_.x1, rects[i].y1 - area_.y1,
-                               0, 0, rects[i].x1, rects[i].y1, rects[i].x2 - rects[i].x1, rects[i].y2 - rects[i].y1);
+      pixman_image_composite32(PIXMAN_OP_SRC, base_, nullptr, target_, rects[i].x1, rects[i].y1, 0, 0, rects[i].x1,
+                               rects[i].y1, rects[i].x2 - rects[i].x1, rects[i].y2 - rects[i].y1);
     first = base_k_;
   } else {
     pixman_color_t bg = premultiplied(clear_);
@@ -406,20 +408,32 @@ void Compositor::paint(std::size_t end) {
 }
 
 void Compositor::build_base(std::size_t k) {
-  const int w = area_.x2 - area_.x1, h = area_.y2 - area_.y1;
+  // In target pixels up to the view's far corner, so that it is drawn as the target is.
+  const int w = area_.x2, h = area_.y2;
   if (base_ && (pixman_image_get_width(base_) != w || pixman_image_get_height(base_) != h)) {
     pixman_image_unref(base_);
     base_ = nullptr;
+    base_k_ = 0;
   }
   if (!base_) base_ = pixman_image_create_bits(PIXMAN_x8r8g8b8, w, h, nullptr, 0);
-  if (!base_) return;
-  // Drawn on the target over the whole view and kept; the items above it are then
-  // drawn again over the whole view too.
+  if (!base_) {
+    base_k_ = 0;
+    return;
+  }
+  // Drawn in its own pixels over the whole view, aside from this frame's damage, which
+  // is then drawn from it as any other.
+  pixman_region32_t frame_damage;
+  pixman_region32_init(&frame_damage);
+  pixman_region32_copy(&frame_damage, &damage_);
   pixman_region32_reset(&damage_, &area_);
+  pixman_image_t* target = target_;
+  target_ = base_;
   building_base_ = true;
   paint(k);
   building_base_ = false;
-  pixman_image_composite32(PIXMAN_OP_SRC, target_, nullptr, base_, area_.x1, area_.y1, 0, 0, 0, 0, w, h);
+  target_ = target;
+  pixman_region32_copy(&damage_, &frame_damage);
+  pixman_region32_fini(&frame_damage);
   base_k_ = k;
 }
 
