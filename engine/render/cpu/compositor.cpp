@@ -121,9 +121,16 @@ void coverage(pixman_image_t* img, int ox, int oy, pixman_region32_t* out) {
   std::vector<unsigned char> used(static_cast<std::size_t>(tw));
   for (int ty = 0; ty * kTile < h; ++ty) {
     std::fill(used.begin(), used.end(), 0);
-    for (int y = ty * kTile; y < std::min(h, (ty + 1) * kTile); ++y)
-      for (int x = 0; x < w; ++x)
-        if (px[static_cast<std::size_t>(y) * stride + x]) used[static_cast<std::size_t>(x / kTile)] = 1;
+    for (int y = ty * kTile; y < std::min(h, (ty + 1) * kTile); ++y) {
+      const std::uint32_t* row = px + static_cast<std::size_t>(y) * stride;
+      // A tile found used in an earlier row needs no more looking at.
+      for (int t = 0; t < tw; ++t) {
+        if (used[static_cast<std::size_t>(t)]) continue;
+        std::uint32_t any = 0;
+        for (int x = t * kTile; x < std::min(w, (t + 1) * kTile); ++x) any |= row[x];
+        used[static_cast<std::size_t>(t)] = any != 0;
+      }
+    }
     for (int tx = 0; tx < tw;) {
       if (!used[static_cast<std::size_t>(tx)]) {
         ++tx;
