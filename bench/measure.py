@@ -268,8 +268,10 @@ def run_benchmark(bench: str | None, display: str) -> list:
         return []
     env = dict(os.environ, DISPLAY=display)
     env.setdefault("SDL_AUDIODRIVER", "dummy")
+    # The software window run is for callgrind by hand (see software_window_bench.cpp); the
+    # table's CPU rows measure the same stretches in the game itself.
     proc = subprocess.run([bench, "--benchmark_format=json", "--benchmark_repetitions=5",
-                           "--benchmark_report_aggregates_only=true"],
+                           "--benchmark_report_aggregates_only=true", "--benchmark_filter=-BM_SoftwareWindow"],
                           env=env, capture_output=True, text=True, timeout=600)
     if proc.returncode != 0:
         raise RuntimeError(f"{bench} exited with {proc.returncode}:\n{proc.stderr[-2000:]}")

@@ -150,6 +150,12 @@ class RandomFrames {
   int width() const { return tw_; }
   int height() const { return th_; }
 
+  // Only the `k`-th item from the bottom changes (as a lone animation does): the
+  // compositor then keeps what lies below it.
+  void step_one(std::size_t k) { change(items_[std::min(k, items_.size() - 1)]); }
+  std::size_t size() const { return items_.size(); }
+  std::size_t pick_item() { return pick(items_.size()); }
+
   // One frame's worth of change: moving items always, the others now and then.
   void step() {
     for (Item& it : items_)
@@ -243,16 +249,26 @@ class RandomFrames {
 
 // Every pixel the compositor changed lies in the region it reports, and the picture
 // equals a full redraw by a compositor that has seen no earlier frame.
-void check_sequence(unsigned seed, int frames) {
+void check_sequence(unsigned seed, int frames, bool lone = false) {
   RandomFrames scene(seed);
   engine::cpu::Compositor kept;
   std::unique_ptr<Target> target;
   std::vector<std::uint32_t> before;
   int compared = 0;
+  std::size_t lone_item = 1;
   for (int f = 0; f < frames; ++f) {
-    if (f > 0) scene.step();
+    // Stretches where one item alone changes, each at its own height in the stack,
+    // after some busy frames; every other stretch goes on higher up straight away, so
+    // that what is kept below grows.
+    const bool higher = (f / 30) % 2 == 1;
+    if (lone && f % 30 == (higher ? 0 : 8))
+      lone_item = higher ? std::min(lone_item + 1 + scene.pick_item() / 2, scene.size() - 1) : scene.pick_item();
+    if (lone && (higher || f % 30 >= 8) && f > 0)
+      scene.step_one(lone_item);
+    else if (f > 0)
+      scene.step();
     // Steady stretches let the compositor keep copies and layers.
-    if (f % 40 >= 25)
+    if (!lone && f % 40 >= 25)
       for (int k = 0; k < 3; ++k) scene.step();
     bool fresh = !target || target->w != scene.width() || target->h != scene.height();
     if (fresh) target = std::make_unique<Target>(scene.width(), scene.height());
@@ -285,6 +301,14 @@ TEST(CpuCompositor, DrawingOnlyTheDamageMatchesAFullRedraw) {
   for (unsigned seed : {1u, 2u, 3u, 4u}) {
     SCOPED_TRACE(seed);
     check_sequence(seed, 90);
+    if (HasFatalFailure()) return;
+  }
+}
+
+TEST(CpuCompositor, DrawingOnlyTheDamageMatchesAFullRedrawWhileOneItemChanges) {
+  for (unsigned seed : {6u, 7u}) {
+    SCOPED_TRACE(seed);
+    check_sequence(seed, 120, true);
     if (HasFatalFailure()) return;
   }
 }

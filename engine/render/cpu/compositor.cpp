@@ -26,6 +26,8 @@ constexpr int kTile = 16;
 constexpr int kGapTiles = 4;
 // Copies smaller than this are kept in one piece: drawn in one go, they are not worth parts.
 constexpr std::size_t kPartedBytes = 256u << 10;
+// Coloured pictures kept for moving items; beyond this, such items are resampled and coloured where drawn.
+constexpr std::size_t kTintedBudget = 4u << 20;
 
 std::uint32_t pack(const Color& c) {
   auto q = [](float v) { return static_cast<std::uint32_t>(std::clamp(v, 0.0f, 1.0f) * 255 + 0.5f); };
@@ -118,6 +120,43 @@ pixman_image_t* quad_mask(const std::array<Vertex, 4>& q, int ox, int oy, int w,
   return mask;
 }
 
+// Where an outline is looked for, in square tiles this wide.
+constexpr int kOutlineTile = 8;
+
+// The parts of an image holding any alpha, in tiles, placed at (ox, oy).
+void coverage(pixman_image_t* img, int ox, int oy, pixman_region32_t* out) {
+  const int w = pixman_image_get_width(img), h = pixman_image_get_height(img);
+  const int stride = pixman_image_get_stride(img) / 4;
+  const auto* px = reinterpret_cast<const std::uint32_t*>(pixman_image_get_data(img));
+  const int tw = (w + kOutlineTile - 1) / kOutlineTile;
+  std::vector<unsigned char> used(static_cast<std::size_t>(tw));
+  for (int ty = 0; ty * kOutlineTile < h; ++ty) {
+    std::fill(used.begin(), used.end(), 0);
+    for (int y = ty * kOutlineTile; y < std::min(h, (ty + 1) * kOutlineTile); ++y) {
+      const std::uint32_t* row = px + static_cast<std::size_t>(y) * stride;
+      // A tile found used in an earlier row needs no more looking at.
+      for (int t = 0; t < tw; ++t) {
+        if (used[static_cast<std::size_t>(t)]) continue;
+        std::uint32_t any = 0;
+        for (int x = t * kOutlineTile; x < std::min(w, (t + 1) * kOutlineTile); ++x) any |= row[x];
+        used[static_cast<std::size_t>(t)] = any != 0;
+      }
+    }
+    for (int tx = 0; tx < tw;) {
+      if (!used[static_cast<std::size_t>(tx)]) {
+        ++tx;
+        continue;
+      }
+      int end = tx;
+      while (end < tw && used[static_cast<std::size_t>(end)]) ++end;
+      int x0 = tx * kOutlineTile, y0 = ty * kOutlineTile;
+      pixman_region32_union_rect(out, out, ox + x0, oy + y0, static_cast<unsigned>(std::min(w, end * kOutlineTile) - x0),
+                                 static_cast<unsigned>(std::min(h, y0 + kOutlineTile) - y0));
+      tx = end;
+    }
+  }
+}
+
 // The runs of tiles holding any alpha across `rows` rows of w pixels, as [first, end) tile pairs.
 void used_runs(const std::uint32_t* px, int w, int rows, std::vector<unsigned char>& used,
                std::vector<std::pair<int, int>>& runs) {
@@ -206,7 +245,7 @@ Compositor::Compositor() { pixman_region32_init(&damage_); }
 
 Compositor::~Compositor() {
   drop_copies();
-  if (tinted_.image) pixman_image_unref(tinted_.image);
+  for (Tinted& t : tinted_) pixman_image_unref(t.image);
   if (base_) pixman_image_unref(base_);
   pixman_region32_fini(&damage_);
 }
@@ -216,6 +255,73 @@ void Compositor::changed(const pixman_box32_t& box) {
   if (empty(b)) return;
   pixman_region32_union_rect(&damage_, &damage_, b.x1, b.y1, static_cast<unsigned>(b.x2 - b.x1),
                              static_cast<unsigned>(b.y2 - b.y1));
+}
+
+void Compositor::changed(const Rec& rec) {
+  const pixman_box32_t box = intersect(rec.box, area_);
+  if (empty(box)) return;
+  auto it = rec.picture ? outlines_.find(rec.id) : outlines_.end();
+  Mapping m(rec.q, rec.w, rec.h);
+  const double det = m.a * m.e - m.b * m.d;
+  if (it == outlines_.end() || !m.ok || std::abs(det) < 1e-9) {
+    changed(box);
+    return;
+  }
+  // Each box of texels (grown by the slack) taken back to target pixels, with a pixel
+  // more for rounding, inside the item's own box.
+  std::vector<pixman_box32_t>& out = outline_boxes_;
+  out.clear();
+  for (const pixman_box32_t& t : it->second.boxes) {
+    const double u[2] = {static_cast<double>(t.x1 - rec.slack) - m.c, static_cast<double>(t.x2 + rec.slack) - m.c};
+    const double v[2] = {static_cast<double>(t.y1 - rec.slack) - m.f, static_cast<double>(t.y2 + rec.slack) - m.f};
+    double x1 = 1e9, y1 = 1e9, x2 = -1e9, y2 = -1e9;
+    for (double uu : u)
+      for (double vv : v) {
+        const double x = (m.e * uu - m.b * vv) / det, y = (m.a * vv - m.d * uu) / det;
+        x1 = std::min(x1, x), x2 = std::max(x2, x), y1 = std::min(y1, y), y2 = std::max(y2, y);
+      }
+    auto lim = [](double d) { return static_cast<int>(std::clamp(d, -1e6, 1e6)); };
+    pixman_box32_t b = intersect({lim(std::floor(x1)) - 1, lim(std::floor(y1)) - 1, lim(std::ceil(x2)) + 1,
+                                  lim(std::ceil(y2)) + 1},
+                                 box);
+    if (!empty(b)) out.push_back(b);
+  }
+  if (out.empty()) return;
+  pixman_region32_t r;
+  pixman_region32_init_rects(&r, out.data(), static_cast<int>(out.size()));
+  pixman_region32_union(&damage_, &damage_, &r);
+  pixman_region32_fini(&r);
+}
+
+void Compositor::make_outline(const Rec& rec, pixman_image_t* src) {
+  Outline& o = outlines_[rec.id];
+  o.frame = frame_;
+  if (!o.boxes.empty()) return;
+  if (!PIXMAN_FORMAT_A(pixman_image_get_format(src))) {
+    o.boxes.push_back({0, 0, rec.w, rec.h});  // opaque
+    return;
+  }
+  // Found in the pixels at hand, which may be kept smaller than the picture.
+  pixman_region32_t shows;
+  pixman_region32_init(&shows);
+  coverage(src, 0, 0, &shows);
+  const double fx = static_cast<double>(rec.w) / pixman_image_get_width(src),
+               fy = static_cast<double>(rec.h) / pixman_image_get_height(src);
+  int n = 0;
+  const pixman_box32_t* b = pixman_region32_rectangles(&shows, &n);
+  for (int i = 0; i < n; ++i)
+    o.boxes.push_back({static_cast<int>(std::floor(b[i].x1 * fx)), static_cast<int>(std::floor(b[i].y1 * fy)),
+                       static_cast<int>(std::ceil(b[i].x2 * fx)), static_cast<int>(std::ceil(b[i].y2 * fy))});
+  pixman_region32_fini(&shows);
+  // A picture showing nothing at all still needs an entry, or it would be looked at again.
+  if (o.boxes.empty()) o.boxes.push_back({0, 0, 0, 0});
+}
+
+void Compositor::forget_outlines() {
+  for (const Rec& r : shown_)
+    if (r.picture)
+      if (auto it = outlines_.find(r.id); it != outlines_.end()) it->second.frame = frame_;
+  std::erase_if(outlines_, [this](const auto& e) { return e.second.frame != frame_; });
 }
 
 const pixman_region32_t& Compositor::draw(pixman_image_t* target, const DrawList& list, const ViewRect& view,
@@ -241,6 +347,13 @@ const pixman_region32_t& Compositor::draw(pixman_image_t* target, const DrawList
     }
     r.color = pack(item.color);
     r.box = bounds(r.q);
+    if (r.picture) {
+      r.w = r.picture->width();
+      r.h = r.picture->height();
+      // Bilinear samples reach a texel beyond, and a picture kept smaller has bigger
+      // texels that may show a little beyond its own.
+      r.slack = 2 * r.picture->shrink_for(1e9);
+    }
     next_.push_back(r);
   }
   std::uint32_t clear = pack(list.clear_color) | 0xFF000000u;
@@ -291,27 +404,29 @@ const pixman_region32_t& Compositor::draw(pixman_image_t* target, const DrawList
             continue;
           }
         }
-        changed(was.box);
-        changed(now.box);
+        changed(was);
+        changed(now);
       }
     } else {
       lowest = p;
-      for (std::size_t i = p; i < old_end; ++i) changed(shown_[i].box);
-      for (std::size_t i = p; i < new_end; ++i) changed(next_[i].box);
+      for (std::size_t i = p; i < old_end; ++i) changed(shown_[i]);
+      for (std::size_t i = p; i < new_end; ++i) changed(next_[i]);
     }
   }
   std::swap(shown_, next_);
   if (lowest < shown_.size() || shown_.size() != next_.size()) drop_copies_not_shown();
 
   // The kept layer holds while nothing in it changes. It is made, or made higher, once
-  // the lowest change has stayed at one item for a while with at least two items below.
+  // the lowest change has stayed at one item for a while with anything below.
   if (base_k_ > lowest || full) base_k_ = 0;
   steady_ = lowest == last_lowest_ ? steady_ + 1 : 0;
   last_lowest_ = lowest;
-  if (!full && steady_ == kSteadyFrames && lowest > base_k_ && lowest >= 2 && lowest < shown_.size())
+  if (!full && steady_ == kSteadyFrames && lowest > base_k_ && lowest >= 1 && lowest < shown_.size())
     build_base(lowest);
   paint(shown_.size());
   forget_unused();
+  forget_tinted();
+  forget_outlines();
   if (full) {
     // The bars beside the game's area, and the whole target reported changed.
     pixman_region32_t bars;
@@ -333,10 +448,12 @@ void Compositor::paint(std::size_t end) {
   const pixman_box32_t* rects = pixman_region32_rectangles(&damage_, &n);
   if (n == 0) return;
   std::size_t first = 0;
-  if (base_k_ > 0) {
+  if (base_k_ > 0 && target_ == base_) {
+    first = base_k_;  // the kept layer made higher: it holds those already
+  } else if (base_k_ > 0) {
     for (int i = 0; i < n; ++i)
-      pixman_image_composite32(PIXMAN_OP_SRC, base_, nullptr, target_, rects[i].x1 - area_.x1, rects[i].y1 - area_.y1,
-                               0, 0, rects[i].x1, rects[i].y1, rects[i].x2 - rects[i].x1, rects[i].y2 - rects[i].y1);
+      pixman_image_composite32(PIXMAN_OP_SRC, base_, nullptr, target_, rects[i].x1, rects[i].y1, 0, 0, rects[i].x1,
+                               rects[i].y1, rects[i].x2 - rects[i].x1, rects[i].y2 - rects[i].y1);
     first = base_k_;
   } else {
     pixman_color_t bg = premultiplied(clear_);
@@ -357,20 +474,32 @@ void Compositor::paint(std::size_t end) {
 }
 
 void Compositor::build_base(std::size_t k) {
-  const int w = area_.x2 - area_.x1, h = area_.y2 - area_.y1;
+  // In target pixels up to the view's far corner, so that it is drawn as the target is.
+  const int w = area_.x2, h = area_.y2;
   if (base_ && (pixman_image_get_width(base_) != w || pixman_image_get_height(base_) != h)) {
     pixman_image_unref(base_);
     base_ = nullptr;
+    base_k_ = 0;
   }
   if (!base_) base_ = pixman_image_create_bits(PIXMAN_x8r8g8b8, w, h, nullptr, 0);
-  if (!base_) return;
-  // Drawn on the target over the whole view and kept; the items above it are then
-  // drawn again over the whole view too.
+  if (!base_) {
+    base_k_ = 0;
+    return;
+  }
+  // Drawn in its own pixels over the whole view, aside from this frame's damage, which
+  // is then drawn from it as any other.
+  pixman_region32_t frame_damage;
+  pixman_region32_init(&frame_damage);
+  pixman_region32_copy(&frame_damage, &damage_);
   pixman_region32_reset(&damage_, &area_);
+  pixman_image_t* target = target_;
+  target_ = base_;
   building_base_ = true;
   paint(k);
   building_base_ = false;
-  pixman_image_composite32(PIXMAN_OP_SRC, target_, nullptr, base_, area_.x1, area_.y1, 0, 0, 0, 0, w, h);
+  target_ = target;
+  pixman_region32_copy(&damage_, &frame_damage);
+  pixman_region32_fini(&frame_damage);
   base_k_ = k;
 }
 
@@ -430,11 +559,6 @@ void Compositor::forget_unused() {
     if (p->idle_frames >= kReleaseAfterFrames && p->bytes() >= kReleaseBytes) p->release();
   }
   erase_copies_if([this](const Copy& c) { return c.frame != frame_; });
-  // The coloured picture of a moving item goes once no item has moved so for a while.
-  if (tinted_.image && frame_ - tinted_.frame > static_cast<std::uint64_t>(kReleaseAfterFrames)) {
-    pixman_image_unref(tinted_.image);
-    tinted_ = {};
-  }
 }
 
 Compositor::Copy* Compositor::copy_for(const Rec& rec, pixman_image_t* src) {
@@ -652,23 +776,36 @@ void Compositor::composite_tinted(pixman_image_t* pixels, int px, int py, const 
 }
 
 pixman_image_t* Compositor::tinted_source(const Rec& rec, pixman_image_t* src) {
-  // One coloured copy of a picture, for an item that keeps its colour while it moves.
+  // One coloured copy of a picture for each colour of it moving on screen: several
+  // items of one picture in their own colours (buttons sliding in) each keep theirs.
   const std::uint32_t rgb = rec.color & 0x00FFFFFFu;
-  if (tinted_.image && tinted_.id == rec.id && tinted_.rgb == rgb && tinted_.src == src &&
-      pixman_image_get_width(tinted_.image) == pixman_image_get_width(src) &&
-      pixman_image_get_height(tinted_.image) == pixman_image_get_height(src)) {
-    tinted_.frame = frame_;
-    return tinted_.image;
-  }
-  if (tinted_.image) pixman_image_unref(tinted_.image);
-  tinted_ = {};
   const int w = pixman_image_get_width(src), h = pixman_image_get_height(src);
+  std::size_t bytes = 0;
+  for (Tinted& t : tinted_) {
+    if (t.id == rec.id && t.rgb == rgb && t.src == src && pixman_image_get_width(t.image) == w &&
+        pixman_image_get_height(t.image) == h) {
+      t.frame = frame_;
+      return t.image;
+    }
+    bytes += static_cast<std::size_t>(pixman_image_get_stride(t.image)) * pixman_image_get_height(t.image);
+  }
+  if (bytes + static_cast<std::size_t>(w) * h * 4 > kTintedBudget && !tinted_.empty()) return nullptr;
   pixman_image_t* out = pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, nullptr, 0);
   if (!out) return nullptr;
   pixman_image_composite32(PIXMAN_OP_SRC, src, nullptr, out, 0, 0, 0, 0, 0, 0, w, h);
   multiply(out, rgb);
-  tinted_ = {out, rec.id, rgb, src, frame_};
+  tinted_.push_back({out, rec.id, rgb, src, frame_});
   return out;
+}
+
+void Compositor::forget_tinted() {
+  // Those not drawn in this frame or the last: their item stopped (it is then drawn from a
+  // kept copy) or went.
+  std::erase_if(tinted_, [this](const Tinted& t) {
+    if (t.frame + 1 >= frame_) return false;
+    pixman_image_unref(t.image);
+    return true;
+  });
 }
 
 void Compositor::draw_item(const Rec& rec, const pixman_box32_t& clip) {
@@ -693,6 +830,7 @@ void Compositor::draw_item(const Rec& rec, const pixman_box32_t& clip) {
     shrink = rec.picture->shrink_for(std::max(std::hypot(full.a, full.d), std::hypot(full.b, full.e)));
   pixman_image_t* src = rec.picture->image(shrink);
   if (!src) return;
+  make_outline(rec, src);
   Mapping m(rec.q, pixman_image_get_width(src), pixman_image_get_height(src));
   if (!m.ok) return;
   bool rec_color_white = false;

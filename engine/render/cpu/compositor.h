@@ -42,7 +42,15 @@ class Compositor {
     std::uint32_t color = 0;    // 0xAARRGGBB, straight alpha
     bool ready = true;          // its pixels have been read
     pixman_box32_t box{};       // the pixels it may touch
+    int w = 0, h = 0;           // the picture's size in texels
+    int slack = 0;              // texels its drawing may spread beyond those it shows
     bool same(const Rec& o) const;
+  };
+  // Where a picture shows anything, in boxes of its texels (coarsely); kept while it is
+  // on screen, so that an item moving or scaled changes only round what it shows.
+  struct Outline {
+    std::vector<pixman_box32_t> boxes;
+    std::uint64_t frame = 0;  // last frame it was on screen
   };
   struct Key {
     std::uint64_t id;
@@ -77,6 +85,10 @@ class Compositor {
   };
 
   void changed(const pixman_box32_t& box);
+  // What drawing the item may touch: its box, or round what it shows once that is known.
+  void changed(const Rec& rec);
+  void make_outline(const Rec& rec, pixman_image_t* src);
+  void forget_outlines();
   // Redraws the damage from the kept layer (or the clear colour) up.
   void paint(std::size_t end);
   void build_base(std::size_t k);
@@ -119,14 +131,18 @@ class Compositor {
   bool building_base_ = false;
   std::uint64_t frame_ = 0;
   std::vector<std::uint32_t> scratch_[2];
-  // The last picture coloured for a moving item.
+  // Pictures coloured for moving items, kept while one of them is drawn each frame.
   struct Tinted {
     pixman_image_t* image = nullptr;
     std::uint64_t id = 0;
     std::uint32_t rgb = 0;
     pixman_image_t* src = nullptr;
     std::uint64_t frame = 0;  // last drawn
-  } tinted_;
+  };
+  std::vector<Tinted> tinted_;
+  std::unordered_map<std::uint64_t, Outline> outlines_;  // by picture
+  std::vector<pixman_box32_t> outline_boxes_;
+  void forget_tinted();
 };
 
 }  // namespace engine::cpu

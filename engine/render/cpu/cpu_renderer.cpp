@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <malloc.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,47 @@
 namespace engine {
 namespace {
 void destroy_picture(void* p) { delete static_cast<cpu::CpuPicture*>(p); }
+
+// The window is updated a rectangle at a time, each a request to the display: a damage of
+// many small pieces goes as a few rectangles round them, each row of pieces as one, and
+// rows merged while that adds little to what is sent.
+void window_rects(const pixman_region32_t& changed, std::vector<SDL_Rect>& out) {
+  out.clear();
+  int n = 0;
+  const pixman_box32_t* b = pixman_region32_rectangles(&changed, &n);
+  struct Row {
+    pixman_box32_t box;
+    long area;  // of the pieces inside
+  };
+  // Kept from frame to frame: no allocation once they are big enough.
+  static thread_local std::vector<Row> rows, merged;
+  rows.clear();
+  merged.clear();
+  for (int i = 0; i < n; ++i) {
+    const long a = static_cast<long>(b[i].x2 - b[i].x1) * (b[i].y2 - b[i].y1);
+    if (!rows.empty() && rows.back().box.y1 == b[i].y1 && rows.back().box.y2 == b[i].y2) {
+      rows.back().box.x1 = std::min(rows.back().box.x1, b[i].x1);
+      rows.back().box.x2 = std::max(rows.back().box.x2, b[i].x2);
+      rows.back().area += a;
+    } else {
+      rows.push_back({b[i], a});
+    }
+  }
+  auto area = [](const pixman_box32_t& r) { return static_cast<long>(r.x2 - r.x1) * (r.y2 - r.y1); };
+  for (const Row& r : rows) {
+    if (!merged.empty()) {
+      Row& m = merged.back();
+      const pixman_box32_t u{std::min(m.box.x1, r.box.x1), m.box.y1, std::max(m.box.x2, r.box.x2), r.box.y2};
+      if (r.box.y1 <= m.box.y2 + 8 && 2 * area(u) <= 3 * (m.area + r.area)) {
+        m.box = u;
+        m.area += r.area;
+        continue;
+      }
+    }
+    merged.push_back(r);
+  }
+  for (const Row& r : merged) out.push_back({r.box.x1, r.box.y1, r.box.x2 - r.box.x1, r.box.y2 - r.box.y1});
+}
 }  // namespace
 
 std::unique_ptr<CpuRenderer> CpuRenderer::open(SDL_Window* window) {
@@ -76,12 +118,8 @@ bool CpuRenderer::draw(const DrawList& list, const ViewRect& view, bool capture)
   redraw_ = false;
   pixman_image_unref(img);
   if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
-  int n = 0;
-  const pixman_box32_t* boxes = pixman_region32_rectangles(&changed, &n);
-  std::vector<SDL_Rect> rects;
-  rects.reserve(static_cast<std::size_t>(n));
-  for (int i = 0; i < n; ++i)
-    rects.push_back({boxes[i].x1, boxes[i].y1, boxes[i].x2 - boxes[i].x1, boxes[i].y2 - boxes[i].y1});
+  std::vector<SDL_Rect>& rects = rects_;
+  window_rects(changed, rects);
   if (!direct)
     for (SDL_Rect r : rects) SDL_BlitSurface(canvas_, &r, ws, &r);
   if (!rects.empty()) SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));

@@ -1,6 +1,9 @@
 #pragma once
 // The CPU renderer: the compositor drawing straight into the window's own pixels.
+#include <SDL.h>
+
 #include <memory>
+#include <vector>
 
 #include "engine/render/cpu/compositor.h"
 #include "engine/render/decode_worker.h"
@@ -35,6 +38,7 @@ class CpuRenderer : public FrameRenderer {
   cpu::Compositor compositor_;
   std::shared_ptr<DecodeWorker> worker_ = std::make_shared<DecodeWorker>();
   bool redraw_ = true;
+  std::vector<SDL_Rect> rects_;  // the window's parts updated this frame
 };
 
 }  // namespace engine
