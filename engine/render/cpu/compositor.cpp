@@ -13,6 +13,8 @@ namespace {
 
 // Resampled copies kept for redrawing; beyond this, items are resampled each time they are drawn.
 constexpr std::size_t kCopyBudget = 16u << 20;
+// An item is not copied when its copy would hold more than this many times its picture's pixels.
+constexpr std::size_t kMagnifiedCopy = 4;
 // Decoded pictures at least this big are let go once drawn only from kept copies for
 // this many frames.
 constexpr std::size_t kReleaseBytes = 256u << 10;
@@ -418,7 +420,13 @@ const pixman_region32_t& Compositor::draw(pixman_image_t* target, const DrawList
 
   // The kept layer holds while nothing in it changes. It is made, or made higher, once
   // the lowest change has stayed at one item for a while with anything below.
-  if (base_k_ > lowest || full) base_k_ = 0;
+  if (base_k_ > lowest || full) {
+    // Its pixels go too: the items in it are drawn from copies until it is made again,
+    // and both at once would hold the bottom of the picture twice.
+    base_k_ = 0;
+    if (base_) pixman_image_unref(base_);
+    base_ = nullptr;
+  }
   steady_ = lowest == last_lowest_ ? steady_ + 1 : 0;
   last_lowest_ = lowest;
   if (!full && steady_ == kSteadyFrames && lowest > base_k_ && lowest >= 1 && lowest < shown_.size())
@@ -481,7 +489,16 @@ void Compositor::build_base(std::size_t k) {
     base_ = nullptr;
     base_k_ = 0;
   }
-  if (!base_) base_ = pixman_image_create_bits(PIXMAN_x8r8g8b8, w, h, nullptr, 0);
+  if (!base_) {
+    // The copies of what goes into it are let go first, so the two are never held together.
+    for (std::size_t i = 0; i < k; ++i)
+      if (shown_[i].picture)
+        if (auto it = copies_.find(Key{shown_[i].id, shown_[i].q}); it != copies_.end()) {
+          copy_bytes_ -= it->second.bytes();
+          it->second.clear();
+        }
+    base_ = pixman_image_create_bits(PIXMAN_x8r8g8b8, w, h, nullptr, 0);
+  }
   if (!base_) {
     base_k_ = 0;
     return;
@@ -580,6 +597,12 @@ Compositor::Copy* Compositor::copy_for(const Rec& rec, pixman_image_t* src) {
   if (copy_bytes_ >= kCopyBudget) return nullptr;
   pixman_box32_t box = intersect(rec.box, area_);
   if (empty(box)) return nullptr;
+  // A small picture drawn big (a panel stretched from a rounded square) is cheap to draw
+  // again where it changes, and its copy would hold many times its pixels.
+  const auto copy_pixels = static_cast<std::size_t>(box.x2 - box.x1) * static_cast<std::size_t>(box.y2 - box.y1);
+  if (copy_pixels > kMagnifiedCopy * static_cast<std::size_t>(pixman_image_get_width(src)) *
+                        static_cast<std::size_t>(pixman_image_get_height(src)))
+    return nullptr;
   pixman_region32_clear(&c.cover);
   if (!make_copy(rec, src, box, c)) {
     c.clear();
@@ -825,9 +848,11 @@ void Compositor::draw_item(const Rec& rec, const pixman_box32_t& clip) {
     draw_copy(it->second, clip, rec.color | 0x00FFFFFFu);
     return;
   }
-  int shrink = 1;
-  if (Mapping full(rec.q, rec.picture->width(), rec.picture->height()); full.ok)
-    shrink = rec.picture->shrink_for(std::max(std::hypot(full.a, full.d), std::hypot(full.b, full.e)));
+  // A quad flattened to nothing shows nothing: its picture is not read for it (at a
+  // size nothing could tell, that would be whole).
+  const Mapping full(rec.q, rec.picture->width(), rec.picture->height());
+  if (!full.ok) return;
+  const int shrink = rec.picture->shrink_for(std::max(std::hypot(full.a, full.d), std::hypot(full.b, full.e)));
   pixman_image_t* src = rec.picture->image(shrink);
   if (!src) return;
   make_outline(rec, src);
