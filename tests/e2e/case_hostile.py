@@ -117,6 +117,25 @@ def hostile_input(ctx: Ctx) -> None:
             ctx.check(sum("no sound" in l for l in lines) == 1, f"{what}: one 'no sound' line", err[-800:])
 
 
+@case("no_session_bus")
+def no_session_bus(ctx: Ctx) -> None:
+    """Without a session bus the game starts none: libdbus would fork the many-threaded game to
+    run dbus-launch, and such a child can hang for ever on a lock held by another thread."""
+    fake_bin = ctx.file("fake-bin")
+    os.makedirs(fake_bin, exist_ok=True)
+    marker = ctx.file("dbus-launch-was-run")
+    launcher = os.path.join(fake_bin, "dbus-launch")
+    with open(launcher, "w") as f:
+        f.write(f"#!/bin/sh\ntouch '{marker}'\nexit 1\n")
+    os.chmod(launcher, 0o755)
+    row = Row("no session bus", ["--window", "450x720"], "", 0, window=True,
+              env={"DBUS_SESSION_BUS_ADDRESS": None, "PATH": fake_bin + os.pathsep + os.environ.get("PATH", "")})
+    proc, _, _ = run_row(ctx, row, 0)
+    err = proc.stderr.decode(errors="replace")
+    ctx.check(proc.returncode == 0, "exit status 0", f"status {proc.returncode}; stderr: {err[-600:]}")
+    ctx.check(not os.path.exists(marker), "no dbus-launch started from the game", err[-600:])
+
+
 @case("damaged_picture_window")
 def damaged_picture_window(ctx: Ctx) -> None:
     """A puzzle picture whose header is whole but whose pixels are cut off: the window shows the

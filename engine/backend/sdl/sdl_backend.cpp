@@ -72,6 +72,13 @@ bool init_video() {
 }  // namespace
 
 SdlBackend::SdlBackend(SdlConfig config) : config_(std::move(config)) {
+#if defined(__linux__) && !defined(__ANDROID__)
+  // Without a session bus, SDL's first bus call (keeping the screen awake) would make
+  // libdbus start one by forking this many-threaded process, and such a child can hang
+  // for ever on a lock another thread held; the game then never starts. A bus it had to
+  // start would keep no screen awake anyway, so none is asked for. Set before any thread.
+  if (!std::getenv("DBUS_SESSION_BUS_ADDRESS")) setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/dev/null", 0);
+#endif
   // The window's icon is read while the video system starts.
   if (!config_.icon.empty())
     icon_thread_ = std::thread([this, file = config_.icon] {
