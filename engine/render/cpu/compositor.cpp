@@ -490,9 +490,10 @@ void Compositor::build_base(std::size_t k) {
     base_k_ = 0;
   }
   if (!base_) {
-    // The copies of what goes into it are let go first, so the two are never held together.
+    // The copies of what goes into it are let go first, so the two are never held together;
+    // not those that are all that is left of a picture's pixels (reading it again would stall).
     for (std::size_t i = 0; i < k; ++i)
-      if (shown_[i].picture)
+      if (shown_[i].picture && shown_[i].picture->decoded())
         if (auto it = copies_.find(Key{shown_[i].id, shown_[i].q}); it != copies_.end()) {
           copy_bytes_ -= it->second.bytes();
           it->second.clear();
