@@ -28,17 +28,17 @@ struct SoundClip {
 MixSamplesPtr read_mix_samples(const std::filesystem::path& file, int frequency, int device_channels,
                                std::string& error) {
   SDL_RWops* in = SDL_RWFromFile(file.string().c_str(), "rb");
-  SDL_AudioSpec spec;
+  SDL_AudioSpec wav_format;
   Uint8* wav = nullptr;
   Uint32 length = 0;
-  if (!in || !SDL_LoadWAV_RW(in, 1, &spec, &wav, &length)) {
+  if (!in || !SDL_LoadWAV_RW(in, 1, &wav_format, &wav, &length)) {
     error = SDL_GetError();
     return nullptr;
   }
-  const int channels = spec.channels == 1 && device_channels <= 2 ? 1 : device_channels;
+  const int channels = wav_format.channels == 1 && device_channels <= 2 ? 1 : device_channels;
   SDL_AudioCVT cvt;
-  if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, static_cast<Uint8>(channels),
-                        frequency) < 0) {
+  if (SDL_BuildAudioCVT(&cvt, wav_format.format, wav_format.channels, wav_format.freq, AUDIO_S16SYS,
+                        static_cast<Uint8>(channels), frequency) < 0) {
     error = SDL_GetError();
     SDL_FreeWAV(wav);
     return nullptr;
