@@ -153,6 +153,17 @@ class RandomFrames {
   // Only the `k`-th item from the bottom changes (as a lone animation does): the
   // compositor then keeps what lies below it.
   void step_one(std::size_t k) { change(items_[std::min(k, items_.size() - 1)]); }
+  // Items at several heights fade in place together, as the menu's rings blink between
+  // still items; now and then one of them moves instead.
+  void step_blinking(const std::vector<std::size_t>& ks) {
+    for (std::size_t k : ks) {
+      Item& it = items_[std::min(k, items_.size() - 1)];
+      if (chance(0.1))
+        change(it);
+      else
+        it.color.a = std::fmod(it.color.a + 0.07f, 1.0f);
+    }
+  }
   std::size_t size() const { return items_.size(); }
   std::size_t pick_item() { return pick(items_.size()); }
 
@@ -249,13 +260,17 @@ class RandomFrames {
 
 // Every pixel the compositor changed lies in the region it reports, and the picture
 // equals a full redraw by a compositor that has seen no earlier frame.
-void check_sequence(unsigned seed, int frames, bool lone = false) {
+enum class Pattern { busy, lone, blinking };
+
+void check_sequence(unsigned seed, int frames, Pattern pattern = Pattern::busy) {
+  const bool lone = pattern == Pattern::lone;
   RandomFrames scene(seed);
   engine::cpu::Compositor kept;
   std::unique_ptr<Target> target;
   std::vector<std::uint32_t> before;
   int compared = 0;
   std::size_t lone_item = 1;
+  std::vector<std::size_t> blinking;
   for (int f = 0; f < frames; ++f) {
     // Stretches where one item alone changes, each at its own height in the stack,
     // after some busy frames; every other stretch goes on higher up straight away, so
@@ -263,12 +278,19 @@ void check_sequence(unsigned seed, int frames, bool lone = false) {
     const bool higher = (f / 30) % 2 == 1;
     if (lone && f % 30 == (higher ? 0 : 8))
       lone_item = higher ? std::min(lone_item + 1 + scene.pick_item() / 2, scene.size() - 1) : scene.pick_item();
-    if (lone && (higher || f % 30 >= 8) && f > 0)
+    if (pattern == Pattern::blinking && f % 40 == 0) {
+      // A new set of blinking items every so often, with a busy frame between.
+      blinking.clear();
+      for (int k = 0; k < 3; ++k) blinking.push_back(1 + scene.pick_item() % (scene.size() - 1));
+    }
+    if (pattern == Pattern::blinking && f % 40 != 0)
+      scene.step_blinking(blinking);
+    else if (lone && (higher || f % 30 >= 8) && f > 0)
       scene.step_one(lone_item);
     else if (f > 0)
       scene.step();
     // Steady stretches let the compositor keep copies and layers.
-    if (!lone && f % 40 >= 25)
+    if (pattern == Pattern::busy && f % 40 >= 25)
       for (int k = 0; k < 3; ++k) scene.step();
     bool fresh = !target || target->w != scene.width() || target->h != scene.height();
     if (fresh) target = std::make_unique<Target>(scene.width(), scene.height());
@@ -308,7 +330,15 @@ TEST(CpuCompositor, DrawingOnlyTheDamageMatchesAFullRedraw) {
 TEST(CpuCompositor, DrawingOnlyTheDamageMatchesAFullRedrawWhileOneItemChanges) {
   for (unsigned seed : {6u, 7u}) {
     SCOPED_TRACE(seed);
-    check_sequence(seed, 120, true);
+    check_sequence(seed, 120, Pattern::lone);
+    if (HasFatalFailure()) return;
+  }
+}
+
+TEST(CpuCompositor, DrawingOnlyTheDamageMatchesAFullRedrawWhileItemsBlinkAtSeveralHeights) {
+  for (unsigned seed : {8u, 9u, 10u}) {
+    SCOPED_TRACE(seed);
+    check_sequence(seed, 160, Pattern::blinking);
     if (HasFatalFailure()) return;
   }
 }

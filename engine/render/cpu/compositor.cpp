@@ -65,6 +65,10 @@ pixman_box32_t intersect(const pixman_box32_t& a, const pixman_box32_t& b) {
   return {std::max(a.x1, b.x1), std::max(a.y1, b.y1), std::min(a.x2, b.x2), std::min(a.y2, b.y2)};
 }
 bool empty(const pixman_box32_t& b) { return b.x2 <= b.x1 || b.y2 <= b.y1; }
+// Regions whose extents meet: only those need a region operation between them.
+bool meet(const pixman_region32_t& a, const pixman_region32_t& b) {
+  return !empty(intersect(*pixman_region32_extents(&a), *pixman_region32_extents(&b)));
+}
 
 // Target pixel -> texel coordinates, both continuous (pixel i spans i..i+1), affine.
 struct Mapping {
@@ -203,6 +207,26 @@ void multiply(pixman_image_t* img, std::uint32_t rgb) {
 
 void free_bits(pixman_image_t*, void* bits) { std::free(bits); }
 
+// Copies the pixels of `where` between two images of one 32-bit format, row by row: a
+// plain copy, which pixman's general path makes several times dearer.
+void copy_pixels(pixman_image_t* from, pixman_image_t* to, const pixman_region32_t& where) {
+  const auto* src = reinterpret_cast<const std::uint8_t*>(pixman_image_get_data(from));
+  auto* dst = reinterpret_cast<std::uint8_t*>(pixman_image_get_data(to));
+  const int ss = pixman_image_get_stride(from), ds = pixman_image_get_stride(to);
+  const int w = std::min(pixman_image_get_width(from), pixman_image_get_width(to));
+  const int h = std::min(pixman_image_get_height(from), pixman_image_get_height(to));
+  int n = 0;
+  const pixman_box32_t* rects = pixman_region32_rectangles(&where, &n);
+  for (int i = 0; i < n; ++i) {
+    const pixman_box32_t r = intersect(rects[i], {0, 0, w, h});
+    if (empty(r)) continue;
+    const auto bytes = static_cast<std::size_t>(r.x2 - r.x1) * 4;
+    for (int y = r.y1; y < r.y2; ++y)
+      std::memcpy(dst + static_cast<std::ptrdiff_t>(y) * ds + r.x1 * 4, src + static_cast<std::ptrdiff_t>(y) * ss + r.x1 * 4,
+                  bytes);
+  }
+}
+
 }  // namespace
 
 Compositor::Copy::~Copy() {
@@ -248,25 +272,25 @@ Compositor::Compositor() { pixman_region32_init(&damage_); }
 Compositor::~Compositor() {
   drop_copies();
   for (Tinted& t : tinted_) pixman_image_unref(t.image);
-  if (base_) pixman_image_unref(base_);
+  drop_kept();
   pixman_region32_fini(&damage_);
 }
 
-void Compositor::changed(const pixman_box32_t& box) {
+void Compositor::changed(const pixman_box32_t& box, pixman_region32_t* into) {
   pixman_box32_t b = intersect(box, area_);
   if (empty(b)) return;
-  pixman_region32_union_rect(&damage_, &damage_, b.x1, b.y1, static_cast<unsigned>(b.x2 - b.x1),
+  pixman_region32_union_rect(into, into, b.x1, b.y1, static_cast<unsigned>(b.x2 - b.x1),
                              static_cast<unsigned>(b.y2 - b.y1));
 }
 
-void Compositor::changed(const Rec& rec) {
+void Compositor::changed(const Rec& rec, pixman_region32_t* into) {
   const pixman_box32_t box = intersect(rec.box, area_);
   if (empty(box)) return;
   auto it = rec.picture ? outlines_.find(rec.id) : outlines_.end();
   Mapping m(rec.q, rec.w, rec.h);
   const double det = m.a * m.e - m.b * m.d;
   if (it == outlines_.end() || !m.ok || std::abs(det) < 1e-9) {
-    changed(box);
+    changed(box, into);
     return;
   }
   // Each box of texels (grown by the slack) taken back to target pixels, with a pixel
@@ -291,7 +315,7 @@ void Compositor::changed(const Rec& rec) {
   if (out.empty()) return;
   pixman_region32_t r;
   pixman_region32_init_rects(&r, out.data(), static_cast<int>(out.size()));
-  pixman_region32_union(&damage_, &damage_, &r);
+  pixman_region32_union(into, into, &r);
   pixman_region32_fini(&r);
 }
 
@@ -359,7 +383,8 @@ const pixman_region32_t& Compositor::draw(pixman_image_t* target, const DrawList
     next_.push_back(r);
   }
   std::uint32_t clear = pack(list.clear_color) | 0xFF000000u;
-  if (tw != tw_ || th != th_ || !(view == view_)) {
+  const bool new_format = base_ && pixman_image_get_format(base_) != pixman_image_get_format(target);
+  if (tw != tw_ || th != th_ || !(view == view_) || new_format) {
     // Kept copies are cut to the view they were made in.
     drop_copies();
     full = true;
@@ -373,9 +398,14 @@ const pixman_region32_t& Compositor::draw(pixman_image_t* target, const DrawList
   if (empty(area_)) area_ = {0, 0, 0, 0};
 
   pixman_region32_clear(&damage_);
+  changes_.clear();
   std::size_t lowest = next_.size();  // the lowest item that changed
+  // Items in [moved_from, moved_end) of the last list were replaced by those in
+  // [moved_from, moved_end + shift) of this one; those after them moved by `shift`.
+  std::size_t moved_from = next_.size(), moved_end = next_.size();
+  std::ptrdiff_t shift = 0;
   if (full) {
-    changed(area_);
+    changed(area_, &damage_);
     lowest = 0;
   } else {
     // Items alike at the start and at the end of both lists are left alone; what
@@ -389,49 +419,55 @@ const pixman_region32_t& Compositor::draw(pixman_image_t* target, const DrawList
         const Rec& was = shown_[i];
         const Rec& now = next_[i];
         if (was.same(now)) continue;
-        // Invisible before and after is no change.
-        lowest = std::min(lowest, i);
+        Change c{i, {}};
         if (was.id == now.id && std::memcmp(was.q.data(), now.q.data(), sizeof was.q) == 0) {
           // Only the colour changed: invisible before and after is no change, and a kept
           // copy changes only where it shows anything.
           if ((was.color >> 24) == 0 && (now.color >> 24) == 0) continue;
           auto it = copies_.find(Key{now.id, now.q});
           if (it != copies_.end() && it->second.made) {
-            pixman_region32_t c;
-            pixman_region32_init_rect(&c, area_.x1, area_.y1, static_cast<unsigned>(area_.x2 - area_.x1),
+            pixman_region32_t& a = c.area.r;
+            pixman_region32_init_rect(&a, area_.x1, area_.y1, static_cast<unsigned>(area_.x2 - area_.x1),
                                       static_cast<unsigned>(area_.y2 - area_.y1));
-            pixman_region32_intersect(&c, &c, &it->second.cover);
-            pixman_region32_union(&damage_, &damage_, &c);
-            pixman_region32_fini(&c);
-            continue;
+            pixman_region32_intersect(&a, &a, &it->second.cover);
+          } else {
+            changed(was, &c.area.r);
+            changed(now, &c.area.r);
           }
+        } else {
+          changed(was, &c.area.r);
+          changed(now, &c.area.r);
         }
-        changed(was);
-        changed(now);
+        lowest = std::min(lowest, i);
+        pixman_region32_union(&damage_, &damage_, &c.area.r);
+        changes_.push_back(std::move(c));
       }
     } else {
       lowest = p;
-      for (std::size_t i = p; i < old_end; ++i) changed(shown_[i]);
-      for (std::size_t i = p; i < new_end; ++i) changed(next_[i]);
+      moved_from = p;
+      moved_end = old_end;
+      shift = static_cast<std::ptrdiff_t>(new_end) - static_cast<std::ptrdiff_t>(old_end);
+      for (std::size_t i = p; i < old_end; ++i) changed(shown_[i], &damage_);
+      for (std::size_t i = p; i < new_end; ++i) changed(next_[i], &damage_);
+      Change c{p, {}};
+      pixman_region32_copy(&c.area.r, &damage_);
+      changes_.push_back(std::move(c));
     }
   }
   std::swap(shown_, next_);
   if (lowest < shown_.size() || shown_.size() != next_.size()) drop_copies_not_shown();
 
-  // The kept layer holds while nothing in it changes. It is made, or made higher, once
-  // the lowest change has stayed at one item for a while with anything below.
-  if (base_k_ > lowest || full) {
-    // Its pixels go too: the items in it are drawn from copies until it is made again,
-    // and both at once would hold the bottom of the picture twice.
-    base_k_ = 0;
-    if (base_) pixman_image_unref(base_);
-    base_ = nullptr;
-  }
+  if (full)
+    drop_kept();
+  else
+    invalidate_kept(moved_from, moved_end, shift);
+  // Once the lowest change has stayed at one item for a while, the kept layer is made to
+  // hold everything below it over the whole view.
   steady_ = lowest == last_lowest_ ? steady_ + 1 : 0;
   last_lowest_ = lowest;
-  if (!full && steady_ == kSteadyFrames && lowest > base_k_ && lowest >= 1 && lowest < shown_.size())
+  if (!full && steady_ == kSteadyFrames && lowest >= 1 && lowest < shown_.size() && kept_floor() < lowest)
     build_base(lowest);
-  paint(shown_.size());
+  paint(target_, damage_, shown_.size());
   forget_unused();
   forget_tinted();
   forget_outlines();
@@ -451,44 +487,148 @@ const pixman_region32_t& Compositor::draw(pixman_image_t* target, const DrawList
   return damage_;
 }
 
-void Compositor::paint(std::size_t end) {
-  int n = 0;
-  const pixman_box32_t* rects = pixman_region32_rectangles(&damage_, &n);
-  if (n == 0) return;
-  std::size_t first = 0;
-  if (base_k_ > 0 && target_ == base_) {
-    first = base_k_;  // the kept layer made higher: it holds those already
-  } else if (base_k_ > 0) {
-    for (int i = 0; i < n; ++i)
-      pixman_image_composite32(PIXMAN_OP_SRC, base_, nullptr, target_, rects[i].x1, rects[i].y1, 0, 0, rects[i].x1,
-                               rects[i].y1, rects[i].x2 - rects[i].x1, rects[i].y2 - rects[i].y1);
-    first = base_k_;
-  } else {
-    pixman_color_t bg = premultiplied(clear_);
-    pixman_image_fill_boxes(PIXMAN_OP_SRC, target_, &bg, n, rects);
+void Compositor::drop_kept() {
+  kept_.clear();
+  if (base_) pixman_image_unref(base_);
+  base_ = nullptr;
+}
+
+void Compositor::invalidate_kept(std::size_t moved_from, std::size_t moved_end, std::ptrdiff_t shift) {
+  // Pixels holding an item that changed there hold the wrong picture now.
+  for (Kept& kept : kept_)
+    for (const Change& c : changes_)
+      if (c.item < kept.k && meet(kept.region.r, c.area.r))
+        pixman_region32_subtract(&kept.region.r, &kept.region.r, &c.area.r);
+  // Where items came or went, the rest of a layer above them holds the same picture as
+  // before, as the same items now further up or down the list; one reaching into the
+  // replaced items holds the items below them.
+  if (shift != 0 || moved_end > moved_from)
+    for (Kept& kept : kept_)
+      if (kept.k > moved_from)
+        kept.k = kept.k >= moved_end ? static_cast<std::size_t>(static_cast<std::ptrdiff_t>(kept.k) + shift) : moved_from;
+  std::erase_if(kept_, [](const Kept& kept) { return kept.region.empty(); });
+  // Layers brought to one depth become one.
+  for (std::size_t i = 1; i < kept_.size();) {
+    if (kept_[i].k == kept_[i - 1].k) {
+      pixman_region32_union(&kept_[i - 1].region.r, &kept_[i - 1].region.r, &kept_[i].region.r);
+      kept_.erase(kept_.begin() + static_cast<std::ptrdiff_t>(i));
+    } else {
+      ++i;
+    }
   }
-  // Each item is drawn once over its part of the damage's extents; pixman keeps to the
-  // damage itself through the target's clip region.
-  pixman_image_set_clip_region32(target_, &damage_);
-  const pixman_box32_t extents = *pixman_region32_extents(&damage_);
-  for (std::size_t k = first; k < end; ++k) {
+  if (kept_.empty()) drop_kept();
+}
+
+std::size_t Compositor::kept_floor() const {
+  if (kept_.empty()) return 0;
+  // The layers lie inside the view and apart: they cover it when their pixels add up to it.
+  std::int64_t pixels = 0;
+  for (const Kept& kept : kept_) {
+    int n = 0;
+    const pixman_box32_t* rects = pixman_region32_rectangles(&kept.region.r, &n);
+    for (int i = 0; i < n; ++i)
+      pixels += static_cast<std::int64_t>(rects[i].x2 - rects[i].x1) * (rects[i].y2 - rects[i].y1);
+  }
+  const std::int64_t view = static_cast<std::int64_t>(area_.x2 - area_.x1) * (area_.y2 - area_.y1);
+  return pixels >= view ? kept_.front().k : 0;
+}
+
+void Compositor::paint(pixman_image_t* dst, const pixman_region32_t& where, std::size_t end) {
+  if (!pixman_region32_not_empty(&where)) return;
+  const bool on_target = dst != base_;
+  // Where the kept layer holds items, drawing starts above them; elsewhere from the clear colour.
+  struct Start {
+    std::size_t k;
+    Region from;
+  };
+  std::vector<Start> starts;
+  Region bare;
+  pixman_region32_copy(&bare.r, &where);
+  for (const Kept& kept : kept_) {
+    if (kept.k == 0 || !meet(where, kept.region.r)) continue;
+    Start st{std::min(kept.k, end), {}};
+    pixman_region32_intersect(&st.from.r, &where, &kept.region.r);
+    if (st.from.empty()) continue;
+    pixman_region32_subtract(&bare.r, &bare.r, &st.from.r);
+    if (on_target) copy_pixels(base_, dst, st.from.r);
+    starts.push_back(std::move(st));
+  }
+  if (!bare.empty()) {
+    int n = 0;
+    const pixman_box32_t* rects = pixman_region32_rectangles(&bare.r, &n);
+    pixman_color_t bg = premultiplied(clear_);
+    pixman_image_fill_boxes(PIXMAN_OP_SRC, dst, &bg, n, rects);
+  }
+  // On the target, each pixel of the kept layer is brought up to the lowest item that
+  // changed there this frame: the next change there starts from it. This needs no
+  // drawing of its own, only a copy on the way up.
+  struct Snap {
+    std::size_t k;
+    Region region;
+  };
+  std::vector<Snap> snaps;
+  if (on_target && base_) {
+    Region below;  // pixels given to a lower change already
+    for (const Change& c : changes_) {
+      if (c.item == 0 || c.item >= end || !meet(c.area.r, where)) continue;
+      Snap sn{c.item, {}};
+      pixman_region32_intersect(&sn.region.r, &c.area.r, &where);
+      pixman_region32_subtract(&sn.region.r, &sn.region.r, &below.r);
+      pixman_region32_union(&below.r, &below.r, &c.area.r);
+      for (const Kept& kept : kept_)
+        if (kept.k == c.item && meet(sn.region.r, kept.region.r))
+          pixman_region32_subtract(&sn.region.r, &sn.region.r, &kept.region.r);
+      if (!sn.region.empty()) snaps.push_back(std::move(sn));
+    }
+  }
+  // Each item is drawn once over its part of the pixels being drawn; pixman keeps to them
+  // through the target's clip region.
+  Region active;
+  pixman_region32_copy(&active.r, &bare.r);
+  std::size_t next_start = 0, next_snap = 0;
+  bool clip_set = false;
+  for (std::size_t k = 0; k < end; ++k) {
+    bool grew = false;
+    for (; next_start < starts.size() && starts[next_start].k <= k; ++next_start) {
+      pixman_region32_union(&active.r, &active.r, &starts[next_start].from.r);
+      grew = true;
+    }
+    for (; next_snap < snaps.size() && snaps[next_snap].k <= k; ++next_snap)
+      copy_pixels(dst, base_, snaps[next_snap].region.r);
+    if (grew || !clip_set) {
+      if (active.empty()) continue;
+      pixman_image_set_clip_region32(dst, &active.r);
+      clip_set = true;
+    }
     const Rec& rec = shown_[k];
     if ((rec.color >> 24) == 0) continue;
-    pixman_box32_t clip = intersect(intersect(extents, rec.box), area_);
-    if (empty(clip) || pixman_region32_contains_rectangle(&damage_, &clip) == PIXMAN_REGION_OUT) continue;
+    pixman_box32_t clip = intersect(intersect(*pixman_region32_extents(&active.r), rec.box), area_);
+    if (empty(clip) || pixman_region32_contains_rectangle(&active.r, &clip) == PIXMAN_REGION_OUT) continue;
+    painting_ = &active.r;
+    pixman_image_t* keep = target_;
+    target_ = dst;
     draw_item(rec, clip);
+    target_ = keep;
+    painting_ = nullptr;
   }
-  pixman_image_set_clip_region32(target_, nullptr);
+  pixman_image_set_clip_region32(dst, nullptr);
+  // The copied pixels now hold the items below their change.
+  for (Snap& sn : snaps) {
+    for (Kept& kept : kept_)
+      if (meet(kept.region.r, sn.region.r)) pixman_region32_subtract(&kept.region.r, &kept.region.r, &sn.region.r);
+    auto at = std::find_if(kept_.begin(), kept_.end(), [&](const Kept& kept) { return kept.k >= sn.k; });
+    if (at != kept_.end() && at->k == sn.k)
+      pixman_region32_union(&at->region.r, &at->region.r, &sn.region.r);
+    else
+      kept_.insert(at, Kept{sn.k, std::move(sn.region)});
+  }
+  std::erase_if(kept_, [](const Kept& kept) { return kept.region.empty(); });
 }
 
 void Compositor::build_base(std::size_t k) {
   // In target pixels up to the view's far corner, so that it is drawn as the target is.
   const int w = area_.x2, h = area_.y2;
-  if (base_ && (pixman_image_get_width(base_) != w || pixman_image_get_height(base_) != h)) {
-    pixman_image_unref(base_);
-    base_ = nullptr;
-    base_k_ = 0;
-  }
+  if (base_ && (pixman_image_get_width(base_) != w || pixman_image_get_height(base_) != h)) drop_kept();
   if (!base_) {
     // The copies of what goes into it are let go first, so the two are never held together;
     // not those that are all that is left of a picture's pixels (reading it again would stall).
@@ -498,27 +638,27 @@ void Compositor::build_base(std::size_t k) {
           copy_bytes_ -= it->second.bytes();
           it->second.clear();
         }
-    base_ = pixman_image_create_bits(PIXMAN_x8r8g8b8, w, h, nullptr, 0);
+    // In the target's own format, so that pixels go between the two as plain copies.
+    base_ = pixman_image_create_bits(pixman_image_get_format(target_), w, h, nullptr, 0);
+    if (!base_) return;
   }
-  if (!base_) {
-    base_k_ = 0;
-    return;
-  }
-  // Drawn in its own pixels over the whole view, aside from this frame's damage, which
-  // is then drawn from it as any other.
-  pixman_region32_t frame_damage;
-  pixman_region32_init(&frame_damage);
-  pixman_region32_copy(&frame_damage, &damage_);
-  pixman_region32_reset(&damage_, &area_);
-  pixman_image_t* target = target_;
-  target_ = base_;
+  // Drawn in its own pixels where it holds fewer items, from what it holds there.
+  Region fewer;
+  pixman_region32_init_rect(&fewer.r, area_.x1, area_.y1, static_cast<unsigned>(area_.x2 - area_.x1),
+                            static_cast<unsigned>(area_.y2 - area_.y1));
+  for (const Kept& kept : kept_)
+    if (kept.k >= k) pixman_region32_subtract(&fewer.r, &fewer.r, &kept.region.r);
+  if (fewer.empty()) return;
   building_base_ = true;
-  paint(k);
+  paint(base_, fewer.r, k);
   building_base_ = false;
-  target_ = target;
-  pixman_region32_copy(&damage_, &frame_damage);
-  pixman_region32_fini(&frame_damage);
-  base_k_ = k;
+  for (Kept& kept : kept_) pixman_region32_subtract(&kept.region.r, &kept.region.r, &fewer.r);
+  std::erase_if(kept_, [](const Kept& kept) { return kept.region.empty(); });
+  auto at = std::find_if(kept_.begin(), kept_.end(), [&](const Kept& kept) { return kept.k >= k; });
+  if (at != kept_.end() && at->k == k)
+    pixman_region32_union(&at->region.r, &at->region.r, &fewer.r);
+  else
+    kept_.insert(at, Kept{k, std::move(fewer)});
 }
 
 void Compositor::drop_copies() {
@@ -550,10 +690,11 @@ void Compositor::forget_unused() {
   // Every item on screen marks its copy as used, drawn this frame or not. Those inside
   // the kept layer need none while it holds and leave the budget to the rest, unless the
   // copy is all that is left of their pixels (reading them again would stall a frame).
+  const std::size_t floor = kept_floor();
   for (std::size_t k = 0; k < shown_.size(); ++k) {
     const Rec& r = shown_[k];
     if (!r.picture) continue;
-    if (k < base_k_ && r.picture->decoded()) {
+    if (k < floor && r.picture->decoded()) {
       r.picture->seen_frame = frame_;
       r.picture->all_copied = false;
       continue;
@@ -783,7 +924,7 @@ void Compositor::composite_tinted(pixman_image_t* pixels, int px, int py, const 
   pixman_image_t* by = pixman_image_create_solid_fill(&tint);
   pixman_image_set_component_alpha(by, 1);
   int n = 0;
-  const pixman_box32_t* rects = pixman_region32_rectangles(&damage_, &n);
+  const pixman_box32_t* rects = pixman_region32_rectangles(painting_, &n);
   for (int i = 0; i < n; ++i) {
     const pixman_box32_t r = intersect(rects[i], clip);
     if (empty(r)) continue;

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/render/draw_list.h"
@@ -84,13 +85,46 @@ class Compositor {
     void clear();
   };
 
-  void changed(const pixman_box32_t& box);
+  // A pixman region that frees itself.
+  struct Region {
+    pixman_region32_t r;
+    Region() { pixman_region32_init(&r); }
+    ~Region() { pixman_region32_fini(&r); }
+    Region(Region&& o) noexcept : r(o.r) { pixman_region32_init(&o.r); }
+    Region& operator=(Region&& o) noexcept {
+      std::swap(r, o.r);
+      return *this;
+    }
+    Region(const Region&) = delete;
+    Region& operator=(const Region&) = delete;
+    bool empty() const { return !pixman_region32_not_empty(&r); }
+  };
+  // What drawing an item touched or touches now, by its place in the list drawn.
+  struct Change {
+    std::size_t item;
+    Region area;
+  };
+  // Pixels of the kept layer that hold the first `k` items of the list drawn.
+  struct Kept {
+    std::size_t k;
+    Region region;
+  };
+
+  void changed(const pixman_box32_t& box, pixman_region32_t* into);
   // What drawing the item may touch: its box, or round what it shows once that is known.
-  void changed(const Rec& rec);
+  void changed(const Rec& rec, pixman_region32_t* into);
   void make_outline(const Rec& rec, pixman_image_t* src);
   void forget_outlines();
-  // Redraws the damage from the kept layer (or the clear colour) up.
-  void paint(std::size_t end);
+  // Takes the changes out of the kept layer where they made it wrong.
+  void invalidate_kept(std::size_t moved_from, std::size_t moved_end, std::ptrdiff_t shift);
+  void drop_kept();
+  // Items every pixel of the kept layer holds; 0 where some pixel holds none.
+  std::size_t kept_floor() const;
+  // Draws items [0, end) over `where` onto `dst` (the target or the kept layer), each pixel
+  // from the depth the kept layer holds there. On the target, the pixels below this frame's
+  // lowest change are copied into the kept layer on the way up.
+  void paint(pixman_image_t* dst, const pixman_region32_t& where, std::size_t end);
+  // Keeps the first k items over the whole view, where the layer holds fewer.
   void build_base(std::size_t k);
   void draw_item(const Rec& rec, const pixman_box32_t& clip);
   // The item's untinted pixels over `clip`, in the first scratch buffer placed at the clip's
@@ -124,8 +158,13 @@ class Compositor {
   std::uint64_t listing_ = 0;
   // The items below the lowest one that keeps changing, drawn once over the whole view
   // and kept: redrawing under a small moving item then starts from it.
+  // Each pixel holds the items below the lowest one that last changed there (or, once one
+  // change has held for a while, below it over the whole view), so that redrawing a
+  // change starts from it.
   pixman_image_t* base_ = nullptr;
-  std::size_t base_k_ = 0;       // items in it; 0: none kept
+  std::vector<Kept> kept_;  // by k, apart from each other
+  std::vector<Change> changes_;
+  const pixman_region32_t* painting_ = nullptr;  // the pixels being drawn
   std::size_t last_lowest_ = 0;  // the lowest item changed in the last frame
   int steady_ = 0;               // frames in a row it stayed so
   bool building_base_ = false;
