@@ -238,6 +238,7 @@ void Compositor::Copy::clear() {
   for (const Part& p : parts) pixman_image_unref(p.image);
   parts.clear();
   made = false;
+  alpha_only = false;
 }
 
 std::size_t Compositor::Copy::bytes() const {
@@ -727,7 +728,7 @@ Compositor::Copy* Compositor::copy_for(const Rec& rec, pixman_image_t* src) {
   if (it == copies_.end()) return nullptr;
   Copy& c = it->second;
   const std::uint32_t rgb = rec.color & 0x00FFFFFFu;
-  if (c.made && c.rgb == rgb) return &c;
+  if (c.made && (c.rgb == rgb || c.alpha_only)) return &c;
   if (c.made) {
     // Coloured anew: made again in the new colour.
     copy_bytes_ -= c.bytes();
@@ -751,9 +752,11 @@ Compositor::Copy* Compositor::copy_for(const Rec& rec, pixman_image_t* src) {
     pixman_region32_clear(&c.cover);
     return nullptr;
   }
-  if (rgb != 0x00FFFFFFu)
+  if (keep_alpha_only(c))
+    c.rgb = 0x00FFFFFFu;  // coloured where drawn
+  else if (rgb != 0x00FFFFFFu)
     for (const Copy::Part& p : c.parts) multiply(p.image, rgb);
-  c.rgb = rgb;
+  if (!c.alpha_only) c.rgb = rgb;
   c.box = box;
   copy_bytes_ += c.bytes();
   return &c;
@@ -863,12 +866,57 @@ bool Compositor::make_copy(const Rec& rec, pixman_image_t* src, const pixman_box
 }
 
 void Compositor::draw_copy(const Copy& c, const pixman_box32_t& clip, std::uint32_t color) {
+  // A copy in colour holds the item's colour already; one of alpha alone is the mask of it.
+  pixman_image_t* solid = nullptr;
+  if (c.alpha_only) {
+    const pixman_color_t pm = premultiplied(color);
+    solid = pixman_image_create_solid_fill(&pm);
+    if (!solid) return;
+  }
   // Outside its parts a copy is clear: nothing to draw there.
   for (const Copy::Part& p : c.parts) {
     const pixman_box32_t part = intersect(
         clip, {p.x, p.y, p.x + pixman_image_get_width(p.image), p.y + pixman_image_get_height(p.image)});
-    if (!empty(part)) composite_tinted(p.image, p.x, p.y, part, color);
+    if (empty(part)) continue;
+    if (solid)
+      pixman_image_composite32(PIXMAN_OP_OVER, solid, p.image, target_, 0, 0, part.x1 - p.x, part.y1 - p.y, part.x1,
+                               part.y1, part.x2 - part.x1, part.y2 - part.y1);
+    else
+      composite_tinted(p.image, p.x, p.y, part, color | 0x00FFFFFFu);
   }
+  if (solid) pixman_image_unref(solid);
+}
+
+bool Compositor::keep_alpha_only(Copy& c) {
+  // Premultiplied white has every channel equal to its alpha; filtering keeps it so.
+  for (const Copy::Part& p : c.parts) {
+    const int w = pixman_image_get_width(p.image), h = pixman_image_get_height(p.image);
+    const int stride = pixman_image_get_stride(p.image) / 4;
+    const auto* px = reinterpret_cast<const std::uint32_t*>(pixman_image_get_data(p.image));
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const std::uint32_t v = px[static_cast<std::size_t>(y) * stride + x];
+        const std::uint32_t a = v >> 24;
+        if (((v >> 16) & 0xFF) != a || ((v >> 8) & 0xFF) != a || (v & 0xFF) != a) return false;
+      }
+  }
+  std::vector<pixman_image_t*> alphas;
+  for (const Copy::Part& p : c.parts) {
+    const int w = pixman_image_get_width(p.image), h = pixman_image_get_height(p.image);
+    pixman_image_t* a = pixman_image_create_bits(PIXMAN_a8, w, h, nullptr, 0);
+    if (!a) {
+      for (pixman_image_t* made : alphas) pixman_image_unref(made);
+      return false;
+    }
+    pixman_image_composite32(PIXMAN_OP_SRC, p.image, nullptr, a, 0, 0, 0, 0, 0, 0, w, h);
+    alphas.push_back(a);
+  }
+  for (std::size_t i = 0; i < c.parts.size(); ++i) {
+    pixman_image_unref(c.parts[i].image);
+    c.parts[i].image = alphas[i];
+  }
+  c.alpha_only = true;
+  return true;
 }
 
 pixman_image_t* Compositor::scratch(int slot, int w, int h, bool clear) {
@@ -986,8 +1034,9 @@ void Compositor::draw_item(const Rec& rec, const pixman_box32_t& clip) {
   }
   // A kept copy in the item's colour needs nothing of the picture itself, and only fades.
   const std::uint32_t rgb = rec.color & 0x00FFFFFFu;
-  if (auto it = copies_.find(Key{rec.id, rec.q}); it != copies_.end() && it->second.made && it->second.rgb == rgb) {
-    draw_copy(it->second, clip, rec.color | 0x00FFFFFFu);
+  if (auto it = copies_.find(Key{rec.id, rec.q});
+      it != copies_.end() && it->second.made && (it->second.rgb == rgb || it->second.alpha_only)) {
+    draw_copy(it->second, clip, rec.color);
     return;
   }
   // A quad flattened to nothing shows nothing: its picture is not read for it (at a
@@ -1007,7 +1056,7 @@ void Compositor::draw_item(const Rec& rec, const pixman_box32_t& clip) {
     return;
   }
   if (Copy* copy = copy_for(rec, src)) {
-    draw_copy(*copy, clip, rec.color | 0x00FFFFFFu);
+    draw_copy(*copy, clip, rec.color);
     return;
   }
   if (axis_aligned(rec.q) && (rec.color & 0x00FFFFFFu) != 0x00FFFFFFu)

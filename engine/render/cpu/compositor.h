@@ -73,6 +73,9 @@ class Compositor {
     bool made = false;  // a copy that shows nothing at all has no parts
     pixman_box32_t box{};
     std::uint32_t rgb = 0x00FFFFFFu;  // the colour it was multiplied by
+    // White wherever it shows (text, rings, plain shapes): kept as alpha alone and coloured
+    // where drawn, at a quarter of the bytes and by a cheaper blend.
+    bool alpha_only = false;
     // Where it shows anything (coarsely): all that a change of its colour alone touches.
     pixman_region32_t cover;
     Copy() { pixman_region32_init(&cover); }
@@ -133,7 +136,10 @@ class Compositor {
   // Resamples the item over `box` into `c`, strip by strip, keeping the strips' parts that
   // show anything; false when it cannot be resampled.
   bool make_copy(const Rec& rec, pixman_image_t* src, const pixman_box32_t& box, Copy& c);
+  // Draws a kept copy of an item in the item's colour.
   void draw_copy(const Copy& c, const pixman_box32_t& clip, std::uint32_t color);
+  // Keeps a copy white wherever it shows as alpha alone; false when it is not so.
+  static bool keep_alpha_only(Copy& c);
   pixman_image_t* scratch(int slot, int w, int h, bool clear);
   pixman_image_t* tinted_source(const Rec& rec, pixman_image_t* src);
   void composite_tinted(pixman_image_t* pixels, int px, int py, const pixman_box32_t& clip, std::uint32_t color);
