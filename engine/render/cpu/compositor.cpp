@@ -21,6 +21,9 @@ constexpr std::size_t kReleaseBytes = 256u << 10;
 constexpr int kReleaseAfterFrames = 30;
 // Frames the lowest changing item must stay the same before the layers below it are kept.
 constexpr int kSteadyFrames = 8;
+// A copy whose item left the screen is kept this many frames while its picture is still
+// shown: a blinking ring leaves the list for a frame when it reaches alpha 0.
+constexpr std::uint64_t kCopyGraceFrames = 3;
 // Copies are made in strips of this many rows and kept in parts of whole tiles this wide,
 // as coarse as their cover.
 constexpr int kTile = 16;
@@ -669,16 +672,24 @@ void Compositor::drop_copies() {
 
 void Compositor::drop_copies_not_shown() {
   ++listing_;
+  shown_ids_.clear();
   for (const Rec& r : shown_)
-    if (r.picture)
+    if (r.picture) {
+      shown_ids_.push_back(r.id);
       if (auto it = copies_.find(Key{r.id, r.q}); it != copies_.end()) it->second.listed = listing_;
-  erase_copies_if([this](const Copy& c) { return c.listed != listing_; });
+    }
+  std::sort(shown_ids_.begin(), shown_ids_.end());
+  erase_copies_if([this](const Key& k, const Copy& c) {
+    return c.listed != listing_ && !(in_grace(c) && std::binary_search(shown_ids_.begin(), shown_ids_.end(), k.id));
+  });
 }
+
+bool Compositor::in_grace(const Copy& c) const { return c.made && c.frame + kCopyGraceFrames >= frame_; }
 
 template <class Pred>
 void Compositor::erase_copies_if(Pred pred) {
   for (auto it = copies_.begin(); it != copies_.end();) {
-    if (pred(it->second)) {
+    if (pred(it->first, it->second)) {
       copy_bytes_ -= it->second.bytes();
       it = copies_.erase(it);
     } else {
@@ -718,7 +729,7 @@ void Compositor::forget_unused() {
     p->idle_frames = p->all_copied ? p->idle_frames + 1 : 0;
     if (p->idle_frames >= kReleaseAfterFrames && p->bytes() >= kReleaseBytes) p->release();
   }
-  erase_copies_if([this](const Copy& c) { return c.frame != frame_; });
+  erase_copies_if([this](const Key&, const Copy& c) { return c.frame != frame_ && !in_grace(c); });
 }
 
 Compositor::Copy* Compositor::copy_for(const Rec& rec, pixman_image_t* src) {

@@ -147,6 +147,7 @@ class Compositor {
   // Drops the copies of items the frame about to be drawn does not show, before it reads
   // any picture: a new scene's pictures never join the last one's copies.
   void drop_copies_not_shown();
+  bool in_grace(const Copy& c) const;
   void forget_unused();
   void drop_copies();
   template <class Pred>
@@ -162,6 +163,7 @@ class Compositor {
   std::unordered_map<Key, Copy, KeyHash> copies_;
   std::size_t copy_bytes_ = 0;
   std::uint64_t listing_ = 0;
+  std::vector<std::uint64_t> shown_ids_;  // pictures of the list drawn, sorted
   // The items below the lowest one that keeps changing, drawn once over the whole view
   // and kept: redrawing under a small moving item then starts from it.
   // Each pixel holds the items below the lowest one that last changed there (or, once one
