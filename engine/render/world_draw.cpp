@@ -20,18 +20,23 @@ void emit_world(const Camera* camera, const std::vector<Renderer*>& renderers, V
   ctx.camera_pos = camera->transform().position();
   struct Entry {
     Renderer* r;
+    Affine world;
     float z;
   };
   std::vector<Entry> order;
   order.reserve(renderers.size());
   for (Renderer* r : renderers)
-    if (r->is_active_and_enabled()) order.push_back({r, r->transform().position().z});
+    if (r->is_active_and_enabled()) {
+      // The depth of the world matrix is the position's: each adds the same offsets.
+      Affine world = r->transform().world_matrix();
+      order.push_back({r, world, world.tz});
+    }
   std::stable_sort(order.begin(), order.end(), [](const Entry& a, const Entry& b) {
     if (a.r->sorting_layer != b.r->sorting_layer) return a.r->sorting_layer < b.r->sorting_layer;
     if (a.r->order_in_layer != b.r->order_in_layer) return a.r->order_in_layer < b.r->order_in_layer;
     return a.z > b.z;
   });
-  for (const Entry& e : order) e.r->emit(ctx, list.items);
+  for (const Entry& e : order) e.r->emit(ctx, e.world, list.items);
 }
 
 }  // namespace engine
