@@ -1,6 +1,7 @@
 #include "engine/render/world_draw.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "engine/core/transform.h"
 #include "engine/render/camera.h"
@@ -18,25 +19,33 @@ void emit_world(const Camera* camera, const std::vector<Renderer*>& renderers, V
   ctx.pixels_per_unit = camera->pixels_per_unit();
   ctx.pixels_per_unit_x = camera->pixels_per_unit_x();
   ctx.camera_pos = camera->transform().position();
-  struct Entry {
+  struct Drawn {
     Renderer* r;
     Affine world;
-    float z;
   };
+  // The sort keys sit in the entries, so comparing reads nothing else.
+  struct Entry {
+    int layer, order;
+    float z;
+    std::uint32_t at;  // in `drawn`
+  };
+  std::vector<Drawn> drawn;
   std::vector<Entry> order;
+  drawn.reserve(renderers.size());
   order.reserve(renderers.size());
   for (Renderer* r : renderers)
     if (r->is_active_and_enabled()) {
       // The depth of the world matrix is the position's: each adds the same offsets.
       Affine world = r->transform().world_matrix();
-      order.push_back({r, world, world.tz});
+      order.push_back({r->sorting_layer, r->order_in_layer, world.tz, static_cast<std::uint32_t>(drawn.size())});
+      drawn.push_back({r, world});
     }
   std::stable_sort(order.begin(), order.end(), [](const Entry& a, const Entry& b) {
-    if (a.r->sorting_layer != b.r->sorting_layer) return a.r->sorting_layer < b.r->sorting_layer;
-    if (a.r->order_in_layer != b.r->order_in_layer) return a.r->order_in_layer < b.r->order_in_layer;
+    if (a.layer != b.layer) return a.layer < b.layer;
+    if (a.order != b.order) return a.order < b.order;
     return a.z > b.z;
   });
-  for (const Entry& e : order) e.r->emit(ctx, e.world, list.items);
+  for (const Entry& e : order) drawn[e.at].r->emit(ctx, drawn[e.at].world, list.items);
 }
 
 }  // namespace engine
