@@ -33,10 +33,18 @@ void emit_world(const Camera* camera, const std::vector<Renderer*>& renderers, V
   std::vector<Entry> order;
   drawn.reserve(renderers.size());
   order.reserve(renderers.size());
+  // Renderers made together often share a parent: its world matrix is worked out once for them.
+  const Transform* last_parent = nullptr;
+  Affine parent_world;
   for (Renderer* r : renderers)
     if (r->is_active_and_enabled()) {
-      // The depth of the world matrix is the position's: each adds the same offsets.
-      Affine world = r->transform().world_matrix();
+      const Transform& t = r->transform();
+      if (t.parent() && t.parent() != last_parent) {
+        last_parent = t.parent();
+        parent_world = last_parent->world_matrix();
+      }
+      // As Transform::world_matrix. Its depth is the position's: each adds the same offsets.
+      Affine world = t.parent() ? parent_world * t.local_matrix() : t.local_matrix();
       order.push_back({r->sorting_layer, r->order_in_layer, world.tz, static_cast<std::uint32_t>(drawn.size())});
       drawn.push_back({r, world});
     }
