@@ -1,3 +1,5 @@
+#include <cmath>
+
 #include "tests/engine/engine_fixture.h"
 
 using namespace engine;
@@ -60,4 +62,48 @@ TEST_F(WorldDrawTest, QuadsAreDrawnAtTheirWorldCornersInLayerOrderAndDepthOrder)
       EXPECT_EQ(items[i].quad[k].y, p.y);
     }
   }
+}
+
+// The order is kept between frames only while it still holds.
+TEST_F(WorldDrawTest, TheDrawingOrderFollowsKeysChangedBetweenFrames) {
+  std::vector<QuadRenderer*> quads;
+  make([&] {
+    create_object("Camera").add<Camera>();
+    for (const char* name : {"p", "q", "r", "s"}) quads.push_back(&create_object(name).add<QuadRenderer>());
+  });
+  auto order = [&] {
+    step();
+    std::string seen;
+    for (const DrawItem& d : backend.last_frame().items) seen += d.label;
+    return seen;
+  };
+  EXPECT_EQ(order(), "pqrs");
+  EXPECT_EQ(order(), "pqrs");
+  quads[0]->order_in_layer = 1;
+  EXPECT_EQ(order(), "qrsp");
+  quads[3]->transform().local_position.z = 2;
+  EXPECT_EQ(order(), "sqrp");
+  // Back to equal keys: creation order again.
+  quads[0]->order_in_layer = 0;
+  quads[3]->transform().local_position.z = 0;
+  EXPECT_EQ(order(), "pqrs");
+  quads[1]->set_enabled(false);
+  EXPECT_EQ(order(), "prs");
+  quads[1]->set_enabled(true);
+  quads[2]->sorting_layer = -1;
+  EXPECT_EQ(order(), "rpqs");
+  // As many renderers as before, but another set: one goes, a new one comes in front.
+  game->destroy(*quads[2]);
+  auto& t = create_object("t").add<QuadRenderer>();
+  t.sorting_layer = -2;
+  EXPECT_EQ(order(), "tpqs");
+  // A depth that is no number ties with everything, so last frame's order would still look
+  // sorted; the list is sorted afresh from creation order instead (p q s t), as before.
+  t.sorting_layer = 0;
+  quads[1]->transform().local_position.z = 0;
+  EXPECT_EQ(order(), "pqst");
+  quads[0]->transform().local_position.z = 1;
+  quads[1]->transform().local_position.z = std::nanf("");
+  quads[3]->transform().local_position.z = 2;
+  EXPECT_EQ(order(), "spqt");
 }
