@@ -8,8 +8,8 @@
 
 namespace engine {
 
-void emit_local_rect(const DrawContext& ctx, const Affine& m, Rect local, const Texture* texture, Rect uv,
-                     Color color, DrawKind kind, const std::string& label, std::vector<DrawItem>& out) {
+void emit_local_rect(const DrawContext& ctx, const Affine& m, Rect local, const Texture* texture, Rect uv, Color color,
+                     DrawKind kind, const std::string& label, std::vector<DrawItem>& out) {
   Vec3 corners[4] = {{local.x, local.y + local.h, 0},
                      {local.x + local.w, local.y + local.h, 0},
                      {local.x + local.w, local.y, 0},
@@ -69,11 +69,13 @@ Rect SpriteRenderer::bounds() const { return world_bounds(transform().world_matr
 
 void QuadRenderer::emit(const DrawContext& ctx, const Affine& world, std::vector<DrawItem>& out) {
   if (material_color.a <= 0) return;
-  emit_local_rect(ctx, world, {-size.x / 2, -size.y / 2, size.x, size.y}, texture.get(), {0, 0, 1, 1},
-                  material_color, DrawKind::Quad, object().name, out);
+  emit_local_rect(ctx, world, {-size.x / 2, -size.y / 2, size.x, size.y}, texture.get(), {0, 0, 1, 1}, material_color,
+                  DrawKind::Quad, object().name, out);
 }
 
-Rect QuadRenderer::bounds() const { return world_bounds(transform().world_matrix(), {-size.x / 2, -size.y / 2, size.x, size.y}); }
+Rect QuadRenderer::bounds() const {
+  return world_bounds(transform().world_matrix(), {-size.x / 2, -size.y / 2, size.x, size.y});
+}
 
 Vec2 anchor_offset(TextAnchor anchor, Vec2 size) {
   int i = static_cast<int>(anchor);
@@ -118,8 +120,8 @@ void TextLabel::emit(const DrawContext& ctx, const Affine& world, std::vector<Dr
   // Local size: one line of text is `character_size` high.
   Vec2 size{texture_->width / line_px * character_size, texture_->height / line_px * character_size};
   Vec2 off = anchor_offset(anchor, size);
-  emit_local_rect(ctx, world, {off.x, off.y, size.x, size.y}, texture_.get(), {0, 0, 1, 1}, color, DrawKind::Text,
-                  text, out);
+  emit_local_rect(ctx, world, {off.x, off.y, size.x, size.y}, texture_.get(), {0, 0, 1, 1}, color, DrawKind::Text, text,
+                  out);
 }
 
 Rect TextLabel::bounds() const { return bounds_under(transform().world_matrix()); }

@@ -36,43 +36,35 @@ void WorldDraw::emit(const Camera* camera, const std::vector<Renderer*>& rendere
       drawn_.push_back({r, world});
     }
   sort();
-  for (const Entry& e : sorted_) drawn_[e.at].r->emit(ctx, drawn_[e.at].world, list.items);
+  for (std::uint32_t at : order_) drawn_[at].r->emit(ctx, drawn_[at].world, list.items);
 }
 
-namespace {
-bool before(int la, int oa, float za, int lb, int ob, float zb) {
-  if (la != lb) return la < lb;
-  if (oa != ob) return oa < ob;
-  return za > zb;
+bool WorldDraw::before(const Entry& a, const Entry& b) {
+  if (a.layer != b.layer) return a.layer < b.layer;
+  if (a.order != b.order) return a.order < b.order;
+  return a.z > b.z;
 }
-}  // namespace
 
 void WorldDraw::sort() {
-  sorted_.clear();
-  if (last_order_holds()) {
-    for (std::uint32_t at : last_order_) sorted_.push_back(entries_[at]);
-    return;
-  }
-  sorted_ = entries_;
-  std::stable_sort(sorted_.begin(), sorted_.end(), [](const Entry& a, const Entry& b) {
-    return before(a.layer, a.order, a.z, b.layer, b.order, b.z);
-  });
-  last_order_.clear();
-  for (const Entry& e : sorted_) last_order_.push_back(e.at);
+  if (last_order_holds()) return;
+  scratch_ = entries_;
+  std::stable_sort(scratch_.begin(), scratch_.end(), before);
+  order_.clear();
+  for (const Entry& e : scratch_) order_.push_back(e.at);
 }
 
 // Whether last frame's order is the one the stable sort would give now: every neighbour comes
 // strictly before the next, or ties with it and was made earlier. That order is the only one
 // when the keys order strictly; an unordered depth (NaN) always sorts afresh.
 bool WorldDraw::last_order_holds() const {
-  if (last_order_.size() != entries_.size()) return false;
-  for (std::size_t i = 0; i < last_order_.size(); ++i) {
-    const Entry& b = entries_[last_order_[i]];
+  if (order_.size() != entries_.size()) return false;
+  for (std::size_t i = 0; i < order_.size(); ++i) {
+    const Entry& b = entries_[order_[i]];
     if (std::isnan(b.z)) return false;
     if (i == 0) continue;
-    const Entry& a = entries_[last_order_[i - 1]];
-    if (before(a.layer, a.order, a.z, b.layer, b.order, b.z)) continue;
-    if (before(b.layer, b.order, b.z, a.layer, a.order, a.z) || a.at > b.at) return false;
+    const Entry& a = entries_[order_[i - 1]];
+    if (before(a, b)) continue;
+    if (before(b, a) || a.at > b.at) return false;
   }
   return true;
 }

@@ -32,13 +32,15 @@ class WorldDraw {
     float z;
     std::uint32_t at;  // in `drawn_`, which is in creation order
   };
+  static bool before(const Entry& a, const Entry& b);
+  // Leaves this frame's drawing order in `order_`.
   void sort();
   bool last_order_holds() const;
 
   std::vector<Drawn> drawn_;
   std::vector<Entry> entries_;
-  std::vector<Entry> sorted_;
-  std::vector<std::uint32_t> last_order_;
+  std::vector<Entry> scratch_;
+  std::vector<std::uint32_t> order_;  // into `drawn_`
 };
 
 }  // namespace engine

@@ -31,7 +31,9 @@ class RectTransform : public Component {
   // the size from the parent's size, the rectangle from that size, and the map into the
   // parent's own coordinates from the parent's rectangle.
   Vec2 size_in(Vec2 parent_size) const;
-  Rect local_rect_of(Vec2 own_size) const { return {-pivot.x * own_size.x, -pivot.y * own_size.y, own_size.x, own_size.y}; }
+  Rect local_rect_of(Vec2 own_size) const {
+    return {-pivot.x * own_size.x, -pivot.y * own_size.y, own_size.x, own_size.y};
+  }
   Affine parent_matrix(Rect parent_rect) const;
 
   RectTransform* parent_rect() const;

@@ -14,7 +14,7 @@ TEST_F(WorldDrawTest, QuadsAreDrawnAtTheirWorldCornersInLayerOrderAndDepthOrder)
     int layer, order;
     float z;
   };
-  const Made made[] = {{"a1", "A", 0, 2, 0}, {"b1", "B", 0, 1, 0},  {"a2", "A", 0, 1, 3},  {"root", nullptr, -1, 9, 0},
+  const Made made[] = {{"a1", "A", 0, 2, 0}, {"b1", "B", 0, 1, 0},  {"a2", "A", 0, 1, 3}, {"root", nullptr, -1, 9, 0},
                        {"b2", "B", 1, 0, 0}, {"a3", "A", 0, 1, -2}, {"c1", "C", 0, 2, 0}, {"a4", "A", 0, 2, 0}};
   make([&] {
     SceneObject& cam = create_object("Camera");
