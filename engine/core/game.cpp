@@ -31,6 +31,7 @@ Game::Game(Backend& backend, SceneList scenes, GameConfig config)
   physics_ = std::make_unique<PhysicsWorld>();
   ui_input_ = std::make_unique<UiInput>();
   draw_list_ = std::make_unique<DrawList>();
+  world_draw_ = std::make_unique<WorldDraw>();
   if (config_.data_dir.empty())
     analytics_ = std::make_unique<NullAnalyticsSink>();
   else
@@ -123,7 +124,7 @@ void Game::draw() {
   DrawList& list = *draw_list_;
   list.items.clear();
   Vec2 screen{static_cast<float>(backend_.screen_width()), static_cast<float>(backend_.screen_height())};
-  emit_world(scene_->main_camera(), scene_->renderers(), screen, list);
+  world_draw_->emit(scene_->main_camera(), scene_->renderers(), screen, list);
   emit_ui(scene_->canvases(), screen.y, list.items);
 }
 

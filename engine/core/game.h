@@ -28,6 +28,7 @@ class Camera;
 class Canvas;
 class PhysicsWorld;
 struct DrawList;
+class WorldDraw;
 class AnalyticsSink;
 class UiInput;
 
@@ -141,6 +142,7 @@ class Game {
   std::unique_ptr<PhysicsWorld> physics_;
   std::unique_ptr<UiInput> ui_input_;
   std::unique_ptr<DrawList> draw_list_;
+  std::unique_ptr<WorldDraw> world_draw_;
   std::unique_ptr<AnalyticsSink> analytics_;
   std::unique_ptr<Http> http_;
 

@@ -138,6 +138,7 @@ Camera* Scene::main_camera() const {
 void Scene::mark_destroyed(SceneObject& o) {
   if (o.destroyed_) return;
   o.destroyed_ = true;
+  o.ui_parts_.found = false;
   for (auto& c : o.components_) {
     if (!c->destroyed_) {
       c->destroyed_ = true;
@@ -162,6 +163,7 @@ void Scene::destroy(SceneObject& object, float delay) {
 void Scene::destroy(Component& c) {
   if (c.destroyed_) return;
   c.destroyed_ = true;
+  c.object().ui_parts_.found = false;
   if (c.awoken_) guarded(c, "on_destroy", [&] { c.on_destroy(); });
   c.stop_all_routines();
   destroy_pending_ = true;
@@ -200,7 +202,10 @@ void Scene::flush_destroyed() {
     auto& comps = o->components_;
     for (auto& c : comps)
       if (c->destroyed_) forget(*c);
-    comps.erase(std::remove_if(comps.begin(), comps.end(), [](auto& c) { return c->destroyed_; }), comps.end());
+    auto gone = std::remove_if(comps.begin(), comps.end(), [](auto& c) { return c->destroyed_; });
+    if (gone == comps.end()) continue;
+    comps.erase(gone, comps.end());
+    o->ui_parts_.found = false;
   }
   // Then whole objects: children before parents is not needed, links are cut on destruction.
   std::vector<std::unique_ptr<SceneObject>> dead;

@@ -64,6 +64,7 @@ void SceneObject::attach(std::unique_ptr<Component> c) {
   c->object_ = this;
   Component& ref = *c;
   components_.push_back(std::move(c));
+  ui_parts_.found = false;
   if (scene_) scene_->register_component(ref);
 }
 

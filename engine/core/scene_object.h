@@ -12,6 +12,18 @@
 namespace engine {
 
 class Scene;
+class Graphic;
+class PanelGroup;
+class RectTransform;
+
+// The components the UI walk looks for on an object, found again only after its components
+// change, so that drawing a frame casts nothing.
+struct UiParts {
+  bool found = false;
+  RectTransform* rect = nullptr;
+  PanelGroup* panel = nullptr;
+  std::vector<Graphic*> graphics;
+};
 
 class SceneObject {
  public:
@@ -66,6 +78,8 @@ class SceneObject {
     return out;
   }
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+  // Kept by the UI; cleared whenever a component is added, removed or marked destroyed.
+  UiParts& ui_parts() const { return ui_parts_; }
 
   SceneObject* parent() const { return transform.parent() ? &transform.parent()->object() : nullptr; }
   SceneObject* child(std::size_t i) const {
@@ -94,6 +108,7 @@ class SceneObject {
   bool destroyed_ = false;
   bool survives_ = false;
   std::vector<std::unique_ptr<Component>> components_;
+  mutable UiParts ui_parts_;
 };
 
 // A template makes a fresh copy of an object each time it is called.

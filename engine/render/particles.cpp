@@ -58,7 +58,7 @@ void ParticleSystem::update() {
       particles_.end());
 }
 
-void ParticleSystem::emit(const DrawContext& ctx, std::vector<DrawItem>& out) {
+void ParticleSystem::emit(const DrawContext& ctx, const Affine& /*world*/, std::vector<DrawItem>& out) {
   const Texture* tex = sprite && !sprite->empty() ? sprite->texture.get() : nullptr;
   for (auto& p : particles_) {
     float t = p.life > 0 ? p.age / p.life : 1;

@@ -36,7 +36,7 @@ class ParticleSystem : public Renderer {
 
   void start() override;
   void update() override;
-  void emit(const DrawContext& ctx, std::vector<DrawItem>& out) override;
+  void emit(const DrawContext& ctx, const Affine& world, std::vector<DrawItem>& out) override;
   Rect bounds() const override;
 
  private:

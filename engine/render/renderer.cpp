@@ -8,30 +8,27 @@
 
 namespace engine {
 
-void emit_local_rect(const DrawContext& ctx, const Transform& transform, Rect local, const Texture* texture, Rect uv,
-                     Color color, DrawKind kind, std::string label, std::vector<DrawItem>& out) {
-  Affine m = transform.world_matrix();
+void emit_local_rect(const DrawContext& ctx, const Affine& m, Rect local, const Texture* texture, Rect uv, Color color,
+                     DrawKind kind, const std::string& label, std::vector<DrawItem>& out) {
   Vec3 corners[4] = {{local.x, local.y + local.h, 0},
                      {local.x + local.w, local.y + local.h, 0},
                      {local.x + local.w, local.y, 0},
                      {local.x, local.y, 0}};
   float us[4] = {uv.x, uv.x + uv.w, uv.x + uv.w, uv.x};
   float vs[4] = {uv.y, uv.y, uv.y + uv.h, uv.y + uv.h};
-  DrawItem item;
+  DrawItem& item = out.emplace_back();
   item.texture = texture;
   item.color = color.clamped();
   item.kind = kind;
-  item.label = std::move(label);
+  item.label = label;
   for (int i = 0; i < 4; ++i) {
     Vec2 p = ctx.to_window(m.apply(corners[i]));
     item.quad[i] = {p.x, p.y, us[i], vs[i]};
   }
-  out.push_back(std::move(item));
 }
 
 namespace {
-Rect world_bounds(const Transform& t, Rect local) {
-  Affine m = t.world_matrix();
+Rect world_bounds(const Affine& m, Rect local) {
   float minx = 1e30f, miny = 1e30f, maxx = -1e30f, maxy = -1e30f;
   for (Vec3 c : {Vec3{local.x, local.y}, Vec3{local.x + local.w, local.y}, Vec3{local.x, local.y + local.h},
                  Vec3{local.x + local.w, local.y + local.h}}) {
@@ -51,7 +48,7 @@ Rect SpriteRenderer::local_rect() const {
   return {-sprite->pivot.x * s.x, -sprite->pivot.y * s.y, s.x, s.y};
 }
 
-void SpriteRenderer::emit(const DrawContext& ctx, std::vector<DrawItem>& out) {
+void SpriteRenderer::emit(const DrawContext& ctx, const Affine& world, std::vector<DrawItem>& out) {
   if (!sprite || sprite->empty() || color.a <= 0) return;
   const Texture& tex = *sprite->texture;
   // Texture coordinates run from the top; sprite rectangles from the bottom.
@@ -65,18 +62,20 @@ void SpriteRenderer::emit(const DrawContext& ctx, std::vector<DrawItem>& out) {
     uv.y += uv.h;
     uv.h = -uv.h;
   }
-  emit_local_rect(ctx, transform(), local_rect(), &tex, uv, color, DrawKind::Sprite, sprite->name, out);
+  emit_local_rect(ctx, world, local_rect(), &tex, uv, color, DrawKind::Sprite, sprite->name, out);
 }
 
-Rect SpriteRenderer::bounds() const { return world_bounds(transform(), local_rect()); }
+Rect SpriteRenderer::bounds() const { return world_bounds(transform().world_matrix(), local_rect()); }
 
-void QuadRenderer::emit(const DrawContext& ctx, std::vector<DrawItem>& out) {
+void QuadRenderer::emit(const DrawContext& ctx, const Affine& world, std::vector<DrawItem>& out) {
   if (material_color.a <= 0) return;
-  emit_local_rect(ctx, transform(), {-size.x / 2, -size.y / 2, size.x, size.y}, texture.get(), {0, 0, 1, 1},
-                  material_color, DrawKind::Quad, object().name, out);
+  emit_local_rect(ctx, world, {-size.x / 2, -size.y / 2, size.x, size.y}, texture.get(), {0, 0, 1, 1}, material_color,
+                  DrawKind::Quad, object().name, out);
 }
 
-Rect QuadRenderer::bounds() const { return world_bounds(transform(), {-size.x / 2, -size.y / 2, size.x, size.y}); }
+Rect QuadRenderer::bounds() const {
+  return world_bounds(transform().world_matrix(), {-size.x / 2, -size.y / 2, size.x, size.y});
+}
 
 Vec2 anchor_offset(TextAnchor anchor, Vec2 size) {
   int i = static_cast<int>(anchor);
@@ -107,10 +106,10 @@ bool far_outside_view(const DrawContext& ctx, Rect r) {
 }
 }  // namespace
 
-void TextLabel::emit(const DrawContext& ctx, std::vector<DrawItem>& out) {
+void TextLabel::emit(const DrawContext& ctx, const Affine& world, std::vector<DrawItem>& out) {
   if (text.empty() || color.a <= 0) return;
   // A window parked aside until it is used renders its text only once it comes near.
-  if (far_outside_view(ctx, bounds())) return;
+  if (far_outside_view(ctx, bounds_under(world))) return;
   float world_scale = std::fabs(transform().lossy_scale().y);
   // Render at the size the text has on screen, in steps so a scaling label is not redrawn every frame.
   int px =
@@ -121,15 +120,17 @@ void TextLabel::emit(const DrawContext& ctx, std::vector<DrawItem>& out) {
   // Local size: one line of text is `character_size` high.
   Vec2 size{texture_->width / line_px * character_size, texture_->height / line_px * character_size};
   Vec2 off = anchor_offset(anchor, size);
-  emit_local_rect(ctx, transform(), {off.x, off.y, size.x, size.y}, texture_.get(), {0, 0, 1, 1}, color, DrawKind::Text,
-                  text, out);
+  emit_local_rect(ctx, world, {off.x, off.y, size.x, size.y}, texture_.get(), {0, 0, 1, 1}, color, DrawKind::Text, text,
+                  out);
 }
 
-Rect TextLabel::bounds() const {
+Rect TextLabel::bounds() const { return bounds_under(transform().world_matrix()); }
+
+Rect TextLabel::bounds_under(const Affine& world) const {
   float lines = 1 + static_cast<float>(std::count(text.begin(), text.end(), '\n'));
   Vec2 size{character_size * 0.6f * static_cast<float>(text.size()), character_size * lines};
   Vec2 off = anchor_offset(anchor, size);
-  return world_bounds(transform(), {off.x, off.y, size.x, size.y});
+  return world_bounds(world, {off.x, off.y, size.x, size.y});
 }
 
 }  // namespace engine

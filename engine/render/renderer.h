@@ -5,6 +5,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/math.h"
+#include "engine/core/transform.h"
 #include "engine/render/draw_list.h"
 #include "engine/render/texture.h"
 
@@ -31,14 +32,15 @@ class Renderer : public Component {
  public:
   int sorting_layer = 0;
   int order_in_layer = 0;
-  virtual void emit(const DrawContext& ctx, std::vector<DrawItem>& out) = 0;
+  // Appends what it draws; `world` is its transform's world matrix, worked out once a frame.
+  virtual void emit(const DrawContext& ctx, const Affine& world, std::vector<DrawItem>& out) = 0;
   // World-space bounds of what is drawn (lower-left corner and size).
   virtual Rect bounds() const = 0;
 };
 
-// Builds the four window-space corners of a local rectangle under `transform`.
-void emit_local_rect(const DrawContext& ctx, const Transform& transform, Rect local, const Texture* texture, Rect uv,
-                     Color color, DrawKind kind, std::string label, std::vector<DrawItem>& out);
+// Builds the four window-space corners of a local rectangle under the world matrix `world`.
+void emit_local_rect(const DrawContext& ctx, const Affine& world, Rect local, const Texture* texture, Rect uv,
+                     Color color, DrawKind kind, const std::string& label, std::vector<DrawItem>& out);
 
 class SpriteRenderer : public Renderer {
  public:
@@ -46,7 +48,7 @@ class SpriteRenderer : public Renderer {
   Color color = colors::white;
   bool flip_x = false, flip_y = false;
 
-  void emit(const DrawContext& ctx, std::vector<DrawItem>& out) override;
+  void emit(const DrawContext& ctx, const Affine& world, std::vector<DrawItem>& out) override;
   Rect bounds() const override;
   // The sprite's rectangle in local units, pivot at the origin.
   Rect local_rect() const;
@@ -59,7 +61,7 @@ class QuadRenderer : public Renderer {
   Color material_color = colors::white;
   TexturePtr texture;
 
-  void emit(const DrawContext& ctx, std::vector<DrawItem>& out) override;
+  void emit(const DrawContext& ctx, const Affine& world, std::vector<DrawItem>& out) override;
   Rect bounds() const override;
 };
 
@@ -84,10 +86,11 @@ class TextLabel : public Renderer {
   TextAnchor anchor = TextAnchor::MiddleCenter;
   bool bold = false;
 
-  void emit(const DrawContext& ctx, std::vector<DrawItem>& out) override;
+  void emit(const DrawContext& ctx, const Affine& world, std::vector<DrawItem>& out) override;
   Rect bounds() const override;
 
  private:
+  Rect bounds_under(const Affine& world) const;
   TexturePtr texture_;
   std::string rendered_;
   int rendered_px_ = 0;

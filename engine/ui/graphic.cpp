@@ -5,40 +5,38 @@
 
 #include "engine/core/scene_object.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/ui_system.h"
 
 namespace engine {
 
 RectTransform* Graphic::rect() const { return object().get<RectTransform>(); }
 
 void Graphic::emit_rect(const UiContext& ctx, Rect local, const Texture* tex, Rect uv, Color c, DrawKind kind,
-                        std::string label, std::vector<DrawItem>& out) const {
-  RectTransform* rt = rect();
-  if (!rt) return;
-  Affine m = rt->canvas_matrix();
+                        const std::string& label, std::vector<DrawItem>& out) const {
+  if (!ctx.place) return;
+  const Affine& m = ctx.place->matrix;
   Vec3 corners[4] = {{local.x, local.y + local.h, 0},
                      {local.x + local.w, local.y + local.h, 0},
                      {local.x + local.w, local.y, 0},
                      {local.x, local.y, 0}};
   float us[4] = {uv.x, uv.x + uv.w, uv.x + uv.w, uv.x};
   float vs[4] = {uv.y, uv.y, uv.y + uv.h, uv.y + uv.h};
-  DrawItem item;
+  DrawItem& item = out.emplace_back();
   item.texture = tex;
   Color cc = c;
   cc.a *= ctx.alpha;
   item.color = cc.clamped();
   item.kind = kind;
-  item.label = std::move(label);
+  item.label = label;
   for (int i = 0; i < 4; ++i) {
     Vec3 p = m.apply(corners[i]);
     item.quad[i] = {p.x * ctx.scale, ctx.screen_h - p.y * ctx.scale, us[i], vs[i]};
   }
-  out.push_back(std::move(item));
 }
 
 void Image::emit(const UiContext& ctx, std::vector<DrawItem>& out) {
-  RectTransform* rt = rect();
-  if (!rt || color.a * ctx.alpha <= 0) return;
-  Rect r = rt->local_rect();
+  if (!ctx.place || color.a * ctx.alpha <= 0) return;
+  Rect r = ctx.place->local;
   const Texture* tex = sprite && !sprite->empty() ? sprite->texture.get() : nullptr;
   Rect uv{0, 0, 1, 1};
   if (tex) {
@@ -83,9 +81,8 @@ void Image::emit(const UiContext& ctx, std::vector<DrawItem>& out) {
 }
 
 void Text::emit(const UiContext& ctx, std::vector<DrawItem>& out) {
-  RectTransform* rt = rect();
-  if (!rt || text.empty() || color.a * ctx.alpha <= 0) return;
-  Rect r = rt->local_rect();
+  if (!ctx.place || text.empty() || color.a * ctx.alpha <= 0) return;
+  Rect r = ctx.place->local;
   int px = std::clamp(static_cast<int>(std::lround(font_size * ctx.scale)), 6, 256);
   int wrap_px = wrap ? static_cast<int>(r.w * ctx.scale) : 0;
   refresh_text_texture(texture_, rendered_, rendered_px_, rendered_bold_, text, px, bold, wrap_px);

@@ -12,11 +12,14 @@
 namespace engine {
 
 class RectTransform;
+struct UiPlace;
 
 struct UiContext {
   float scale = 1;     // window pixels per UI unit
   float screen_h = 0;  // for flipping to window coordinates
   float alpha = 1;     // product of the panel groups above
+  // Where the graphic being drawn sits; nothing is drawn without one.
+  const UiPlace* place = nullptr;
 };
 
 class Graphic : public Component {
@@ -30,7 +33,7 @@ class Graphic : public Component {
 
  protected:
   void emit_rect(const UiContext& ctx, Rect local, const Texture* tex, Rect uv, Color c, DrawKind kind,
-                 std::string label, std::vector<DrawItem>& out) const;
+                 const std::string& label, std::vector<DrawItem>& out) const;
 };
 
 enum class FillMethod { None, Horizontal, Vertical };

@@ -21,25 +21,26 @@ Rect RectTransform::parent_local_rect() const {
   return {0, 0, s.x, s.y};
 }
 
-Vec2 RectTransform::size() const {
-  Vec2 ps = parent_size();
+Vec2 RectTransform::size_in(Vec2 ps) const {
   return {(anchor_max.x - anchor_min.x) * ps.x + size_delta.x, (anchor_max.y - anchor_min.y) * ps.y + size_delta.y};
 }
 
-Rect RectTransform::local_rect() const {
-  Vec2 s = size();
-  return {-pivot.x * s.x, -pivot.y * s.y, s.x, s.y};
-}
+Vec2 RectTransform::size() const { return size_in(parent_size()); }
 
-Affine RectTransform::canvas_matrix() const {
-  Rect pr = parent_local_rect();
+Rect RectTransform::local_rect() const { return local_rect_of(size()); }
+
+Affine RectTransform::parent_matrix(Rect pr) const {
   Vec2 amin{pr.x + anchor_min.x * pr.w, pr.y + anchor_min.y * pr.h};
   Vec2 amax{pr.x + anchor_max.x * pr.w, pr.y + anchor_max.y * pr.h};
   Vec2 ref{lerp(amin.x, amax.x, pivot.x), lerp(amin.y, amax.y, pivot.y)};
   Vec2 pos = ref + anchored_position;
   float rad = rotation * 3.14159265f / 180.0f;
   float cs = std::cos(rad), sn = std::sin(rad);
-  Affine local{cs * scale.x, sn * scale.x, -sn * scale.y, cs * scale.y, pos.x, pos.y, 0};
+  return {cs * scale.x, sn * scale.x, -sn * scale.y, cs * scale.y, pos.x, pos.y, 0};
+}
+
+Affine RectTransform::canvas_matrix() const {
+  Affine local = parent_matrix(parent_local_rect());
   RectTransform* p = parent_rect();
   return p ? p->canvas_matrix() * local : local;
 }

@@ -27,6 +27,15 @@ class RectTransform : public Component {
   // True when a canvas point falls inside the element (rotation and scale included).
   bool contains(Vec2 canvas_point) const;
 
+  // The same steps from what the parent already worked out, for walks that go down the tree:
+  // the size from the parent's size, the rectangle from that size, and the map into the
+  // parent's own coordinates from the parent's rectangle.
+  Vec2 size_in(Vec2 parent_size) const;
+  Rect local_rect_of(Vec2 own_size) const {
+    return {-pivot.x * own_size.x, -pivot.y * own_size.y, own_size.x, own_size.y};
+  }
+  Affine parent_matrix(Rect parent_rect) const;
+
   RectTransform* parent_rect() const;
   // Anchors at one point with the given size, the usual way to place a fixed-size element.
   void place(Vec2 anchor, Vec2 position, Vec2 size_, Vec2 pivot_ = {0.5f, 0.5f});

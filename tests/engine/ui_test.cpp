@@ -103,3 +103,90 @@ TEST_F(UiTest, AHiddenOrFoldedPanelTakesNoTouches) {
     EXPECT_EQ(clicks + below, 1);
   }
 }
+
+namespace {
+std::vector<const DrawItem*> drawn_named(const DrawList& list, const std::string& label) {
+  std::vector<const DrawItem*> out;
+  for (const DrawItem& d : list.items)
+    if (d.label == label) out.push_back(&d);
+  return out;
+}
+}  // namespace
+
+TEST_F(UiTest, NestedElementsAreDrawnExactlyWhereTheirCanvasMatrixPutsThem) {
+  SceneObject& canvas = *game->find("Canvas");
+  SceneObject& outer = create_object("Outer", &canvas);
+  RectTransform& o = outer.add<RectTransform>();
+  o.stretch(40);
+  o.rotation = 10;
+  o.scale = {0.8f, 1.2f};
+  outer.add<Image>();
+  // A plain object in between: below it, elements are placed on the canvas again.
+  SceneObject& plain = create_object("Plain", &outer);
+  SceneObject& middle = create_object("Middle", &plain);
+  RectTransform& m = middle.add<RectTransform>();
+  m.anchor_min = {0.2f, 0.1f};
+  m.anchor_max = {0.7f, 0.9f};
+  m.pivot = {0.3f, 0.6f};
+  m.anchored_position = {13, -27};
+  m.size_delta = {-5, 11};
+  m.rotation = -33;
+  middle.add<Image>();
+  SceneObject& inner = create_object("Inner", &middle);
+  RectTransform& i = inner.add<RectTransform>();
+  i.anchor_min = {0, 0.25f};
+  i.anchor_max = {1, 0.75f};
+  i.pivot = {0, 1};
+  i.scale = {1.5f, 0.5f};
+  i.rotation = 90;
+  inner.add<Image>();
+  SceneObject& leaf = create_object("Leaf", &inner);
+  leaf.add<RectTransform>().place({0.9f, 0.1f}, {3, 4}, {50, 20}, {1, 0});
+  leaf.add<Image>();
+  step();
+  for (const char* name : {"Outer", "Middle", "Inner", "Leaf"}) {
+    SCOPED_TRACE(name);
+    RectTransform& rt = *game->find(name)->get<RectTransform>();
+    std::vector<const DrawItem*> items = drawn_named(backend.last_frame(), name);
+    ASSERT_EQ(items.size(), 1u);
+    Affine mat = rt.canvas_matrix();
+    Rect r = rt.local_rect();
+    Vec3 corners[4] = {{r.x, r.y + r.h, 0}, {r.x + r.w, r.y + r.h, 0}, {r.x + r.w, r.y, 0}, {r.x, r.y, 0}};
+    for (int k = 0; k < 4; ++k) {
+      Vec3 p = mat.apply(corners[k]);
+      EXPECT_EQ(items[0]->quad[k].x, p.x * Canvas::scale());
+      EXPECT_EQ(items[0]->quad[k].y, 1280 - p.y * Canvas::scale());
+    }
+  }
+}
+
+TEST_F(UiTest, ComponentsAddedOrRemovedAfterAFrameShowInTheNext) {
+  SceneObject& b = *game->find("Button");
+  ASSERT_EQ(drawn_named(backend.last_frame(), "Button").size(), 1u);
+  Image& second = b.add<Image>();
+  step();
+  EXPECT_EQ(drawn_named(backend.last_frame(), "Button").size(), 2u);
+  game->destroy(second);
+  step();
+  EXPECT_EQ(drawn_named(backend.last_frame(), "Button").size(), 1u);
+
+  // A panel group added on the drawn object fades it; removed, it no longer does.
+  PanelGroup& fade = b.add<PanelGroup>();
+  fade.alpha = 0.25f;
+  step();
+  ASSERT_EQ(drawn_named(backend.last_frame(), "Button").size(), 1u);
+  EXPECT_FLOAT_EQ(drawn_named(backend.last_frame(), "Button")[0]->color.a, 0.25f);
+  game->destroy(fade);
+  step();
+  EXPECT_FLOAT_EQ(drawn_named(backend.last_frame(), "Button")[0]->color.a, 1);
+
+  // Without a rectangle nothing is drawn; a new one places it again.
+  game->destroy(*b.get<RectTransform>());
+  step();
+  EXPECT_TRUE(drawn_named(backend.last_frame(), "Button").empty());
+  b.add<RectTransform>().place({0, 0}, {100, 50}, {20, 10});
+  step();
+  std::vector<const DrawItem*> back = drawn_named(backend.last_frame(), "Button");
+  ASSERT_EQ(back.size(), 1u);
+  EXPECT_FLOAT_EQ(back[0]->quad[3].x, 90 * Canvas::scale());
+}
