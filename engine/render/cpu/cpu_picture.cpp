@@ -248,4 +248,18 @@ bool CpuPicture::release() {
   return true;
 }
 
+bool CpuPicture::forget() {
+  collect();
+  if (!source_ || reading_) return false;
+  // Away long enough, a picture let go on screen comes back as a new one does.
+  released_ = false;
+  idle_frames = 0;
+  all_copied = false;
+  if (!image_) return false;
+  pixman_image_unref(image_);
+  image_ = nullptr;
+  shrink_ = 1;
+  return true;
+}
+
 }  // namespace engine::cpu
