@@ -9,6 +9,7 @@
 #include <chrono>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "engine/render/cpu/cpu_picture.h"
 
@@ -121,6 +122,39 @@ TEST_F(CpuRendererPictures, APictureOutlivesItsRenderer) {
   renderer_.reset();
   EXPECT_TRUE(pixels_of(*tex).decoded());
   tex.reset();  // its deleter finds the renderer gone
+}
+
+}  // namespace
+
+namespace {
+
+// A big picture first shown whole, then only small (a scene's picture that the next one
+// shows as a preview), is read again small once it has been so for a while.
+TEST(CpuPictureSizes, ABigPictureShownOnlySmallForAWhileIsReadAgainSmall) {
+  constexpr int kBig = 1024;
+  std::vector<int> reads;  // the shrink of each read
+  engine::cpu::CpuPicture p(kBig, kBig, [&](int shrink, std::string&) {
+    reads.push_back(shrink);
+    return SDL_CreateRGBSurfaceWithFormat(0, kBig / shrink, kBig / shrink, 32, SDL_PIXELFORMAT_ARGB8888);
+  });
+  ASSERT_NE(p.image(1), nullptr);
+  p.end_frame();
+  // Shown small now and then, between frames shown whole, it stays whole.
+  for (int i = 0; i < 100; ++i) {
+    ASSERT_NE(p.image(i % 10 ? 8 : 1), nullptr);
+    p.end_frame();
+  }
+  EXPECT_EQ(reads, std::vector<int>{1});
+  for (int i = 0; i < 40; ++i) {
+    ASSERT_NE(p.image(8), nullptr);
+    p.end_frame();
+  }
+  EXPECT_EQ(reads, (std::vector<int>{1, 8}));
+  EXPECT_EQ(pixman_image_get_width(p.image(8)), kBig / 8);
+  // Wanted whole again, it is read whole.
+  ASSERT_NE(p.image(1), nullptr);
+  EXPECT_EQ(reads, (std::vector<int>{1, 8, 1}));
+  EXPECT_EQ(pixman_image_get_width(p.image(1)), kBig);
 }
 
 }  // namespace

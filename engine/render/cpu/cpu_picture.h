@@ -37,6 +37,9 @@ class CpuPicture {
   // Lets go of the pixels of a picture that can be read again; true if it did. Wanted
   // again, they are read there and then: an item on screen never goes missing.
   bool release();
+  // Once a frame, from the renderer: a big picture asked for only smaller than it is held
+  // for a while is read again at that size on the worker, its sharper pixels drawn meanwhile.
+  void end_frame();
   // Lets go of the pixels (or of a reading finished meanwhile) of a picture no frame shows
   // any more; wanted again, they are read on the worker, as the first time. True if any went.
   bool forget();
@@ -83,6 +86,8 @@ class CpuPicture {
   int shrink_ = 1;  // of the pixels held
   bool failed_ = false;
   bool released_ = false;  // read before, let go since
+  int asked_ = 0;          // the smallest shrink asked for this frame; 0: none
+  int smaller_frames_ = 0;  // frames in a row it was asked for smaller than held
 };
 
 }  // namespace engine::cpu

@@ -150,8 +150,10 @@ void CpuRenderer::forget_unlisted(const DrawList& list) {
     if (item.texture && item.texture->native)
       static_cast<cpu::CpuPicture*>(item.texture->native.get())->listed_frame = frame_;
   // Before the frame reads any picture of its own.
-  for (cpu::CpuPicture* p : *shelf_)
+  for (cpu::CpuPicture* p : *shelf_) {
+    p->end_frame();
     if (frame_ - p->listed_frame >= kForgetAfterFrames) p->forget();
+  }
 }
 
 SDL_Surface* CpuRenderer::take_capture() {
