@@ -3,8 +3,9 @@
 # crashes, sanitizer reports, peak memory at one minute and at the end, and what is still alive
 # at the end (objects, components, routines).
 #
-#   bash bench/soak.sh [--seconds N] [--seed N] [--window SECONDS | --no-window]
+#   bash bench/soak.sh [--seconds N] [--seed N] [--window SECONDS | --no-window] [--window-only]
 #
+# --window-only plays the window row alone (the optimised build only), for its memory.
 # Each scene runs twice, side by side with the others: in the sanitizer build (crashes, reports,
 # live counts) and in the optimised build (memory; the sanitizers' own bookkeeping would swamp it).
 # The window row plays in a real window under Xvfb, paced like a player's (so its hour takes an
@@ -16,12 +17,14 @@ cd "$root"
 seconds=3600
 seed=1
 window_seconds=3600
+window_only=0
 while [ $# -gt 0 ]; do
   case "$1" in
     --seconds) seconds="$2"; shift 2 ;;
     --seed) seed="$2"; shift 2 ;;
     --window) window_seconds="$2"; shift 2 ;;
     --no-window) window_seconds=0; shift ;;
+    --window-only) window_only=1; shift ;;
     *) echo "soak: unknown argument $1" >&2; exit 2 ;;
   esac
 done
@@ -29,8 +32,12 @@ done
 bash tools/setup.sh --test
 mkdir -p build
 log=build/soak-build.log
-if ! { cmake --preset test && cmake --build --preset test --target mindquarry &&
-       cmake --preset release && cmake --build --preset release --target mindquarry; } >"$log" 2>&1; then
+if [ "$window_only" = 1 ] && [ "$window_seconds" = 0 ]; then
+  echo "soak: --window-only with --no-window leaves nothing to play" >&2
+  exit 2
+fi
+build_checked() { [ "$window_only" = 1 ] || { cmake --preset test && cmake --build --preset test --target mindquarry; }; }
+if ! { build_checked && cmake --preset release && cmake --build --preset release --target mindquarry; } >"$log" 2>&1; then
   tail -n 60 "$log" >&2
   echo "soak: build failed, whole log in $log" >&2
   exit 1
@@ -54,8 +61,9 @@ run() {  # run NAME COMMAND...: the soak flags follow COMMAND; stderr to NAME.lo
 }
 
 scenes=(Splash Main 15 memories Para circle Number Picture)
+[ "$window_only" = 1 ] && scenes=()
 pids=()
-for s in "${scenes[@]}"; do
+for s in ${scenes[@]+"${scenes[@]}"}; do
   run "checked-$s" "$checked" --headless --quit-after "$seconds" --scene "$s" &
   pids+=($!)
   run "fast-$s" "$fast" --headless --quit-after "$seconds" --scene "$s" &
@@ -72,7 +80,7 @@ if [ "$window_seconds" != 0 ]; then
 fi
 for p in "${pids[@]}"; do wait "$p" || true; done
 
-python3 - "$work" "$seconds" "$window_seconds" "${scenes[@]}" <<'EOF'
+python3 - "$work" "$seconds" "$window_seconds" ${scenes[@]+"${scenes[@]}"} <<'EOF'
 import re, sys
 work, seconds, window_seconds, scenes = sys.argv[1], float(sys.argv[2]), float(sys.argv[3]), sys.argv[4:]
 line_re = re.compile(r"monkey: (\d+) s in scene (\S+): objects (\d+), components (\d+), routines (\d+), peak memory (\d+) KiB")
@@ -96,7 +104,8 @@ def peak_at(samples, t):
             return s[5]
     return None
 
-print(f"soak: {seconds / 3600:g} simulated hour(s) per scene, seed from --seed")
+print(f"soak: {seconds / 3600:g} simulated hour(s) per scene, seed from --seed" if scenes else
+      f"soak: the window row alone, {window_seconds:g} s, seed from --seed")
 head = ("scene", "crashes", "reports", "peak 1 min MiB", "peak end MiB", "growth MiB", "objects", "components", "routines")
 print("| " + " | ".join(head) + " |")
 print("|" + "---|" * len(head))

@@ -4,7 +4,17 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <utility>
 
 #include "engine/backend/sdl/text_fonts.h"
 
@@ -21,12 +31,57 @@ int ceil_pixels(FT_Long v) { return static_cast<int>((v + 63) >> 6); }
 
 bool is_space(char32_t c) { return c == U' '; }
 
+// A font file mapped into memory once, however many sizes are open: a mapping of its own per
+// size would count the pages each reads again in the game's memory.
+class MappedFile {
+ public:
+  static std::shared_ptr<const MappedFile> open(const std::filesystem::path& file, std::string& error) {
+    static std::mutex mutex;
+    static std::map<std::filesystem::path, std::weak_ptr<const MappedFile>> open_files;
+    std::lock_guard lock(mutex);
+    std::weak_ptr<const MappedFile>& slot = open_files[file];
+    if (auto kept = slot.lock()) return kept;
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+      error = std::strerror(errno);
+      return nullptr;
+    }
+    struct stat st {};
+    void* bytes = MAP_FAILED;
+    if (fstat(fd, &st) != 0)
+      error = std::strerror(errno);
+    else if (st.st_size <= 0)
+      error = "empty file";
+    else if ((bytes = mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0)) ==
+             MAP_FAILED)
+      error = std::strerror(errno);
+    ::close(fd);
+    if (bytes == MAP_FAILED) return nullptr;
+    auto mapped = std::shared_ptr<const MappedFile>(new MappedFile(bytes, static_cast<std::size_t>(st.st_size)));
+    slot = mapped;
+    return mapped;
+  }
+  ~MappedFile() { munmap(bytes_, size_); }
+  MappedFile(const MappedFile&) = delete;
+  MappedFile& operator=(const MappedFile&) = delete;
+
+  const FT_Byte* bytes() const { return static_cast<const FT_Byte*>(bytes_); }
+  FT_Long size() const { return static_cast<FT_Long>(size_); }
+
+ private:
+  MappedFile(void* bytes, std::size_t size) : bytes_(bytes), size_(size) {}
+  void* bytes_;
+  std::size_t size_;
+};
+
 }  // namespace
 
 std::unique_ptr<FontFace> FontFace::open(FT_Library library, const std::filesystem::path& file, int pixel_size,
                                          std::string& error) {
+  std::shared_ptr<const MappedFile> mapped = MappedFile::open(file, error);
+  if (!mapped) return nullptr;
   FT_Face face = nullptr;
-  if (FT_Error e = FT_New_Face(library, file.string().c_str(), 0, &face)) {
+  if (FT_Error e = FT_New_Memory_Face(library, mapped->bytes(), mapped->size(), 0, &face)) {
     error = freetype_error(e);
     return nullptr;
   }
@@ -35,10 +90,11 @@ std::unique_ptr<FontFace> FontFace::open(FT_Library library, const std::filesyst
     FT_Done_Face(face);
     return nullptr;
   }
-  return std::unique_ptr<FontFace>(new FontFace(face, pixel_size));
+  return std::unique_ptr<FontFace>(new FontFace(face, std::move(mapped), pixel_size));
 }
 
-FontFace::FontFace(FT_Face face, int pixel_size) : face_(face), kerning_(FT_HAS_KERNING(face)) {
+FontFace::FontFace(FT_Face face, std::shared_ptr<const void> file, int pixel_size)
+    : face_(face), file_(std::move(file)), kerning_(FT_HAS_KERNING(face)) {
   if (FT_IS_SCALABLE(face)) {
     FT_Fixed scale = face->size->metrics.y_scale;
     ascent_ = ceil_pixels(FT_MulFix(face->ascender, scale));

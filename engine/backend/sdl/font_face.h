@@ -59,7 +59,7 @@ class FontFace {
     int max_x = 0;
   };
 
-  FontFace(FT_Face face, int pixel_size);
+  FontFace(FT_Face face, std::shared_ptr<const void> file, int pixel_size);
   // Rendered once per glyph and kept: labels are redrawn whenever their text changes.
   const Glyph& glyph(unsigned index);
   LineLayout place(std::u32string_view line);
@@ -67,6 +67,7 @@ class FontFace {
   std::size_t fitting(std::u32string_view text, int wrap_width);
 
   FT_Face face_;
+  std::shared_ptr<const void> file_;  // the font file's bytes, which the face reads from
   int ascent_ = 0;
   int line_height_ = 0;
   bool kerning_ = false;

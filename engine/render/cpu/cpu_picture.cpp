@@ -16,6 +16,10 @@ std::atomic<std::uint64_t> next_id{1};
 // Pictures at least this big may be kept smaller while every use shows them smaller.
 constexpr std::size_t kShrinkBytes = 1u << 20;
 constexpr int kMaxShrink = 8;
+// Frames a picture must be asked for only smaller than it is held before it is read
+// again smaller: a picture shown big for a while in one scene and small in the next
+// does not keep its big pixels there.
+constexpr int kSmallerAfterFrames = 30;
 
 void free_bits(pixman_image_t*, void* bits) { std::free(bits); }
 
@@ -219,6 +223,7 @@ int CpuPicture::shrink_for(double texels_per_pixel) const {
 }
 
 pixman_image_t* CpuPicture::image(int shrink) {
+  asked_ = asked_ ? std::min(asked_, shrink) : shrink;
   collect();
   if (failed_ || !source_) return image_;
   if (!image_ && !reading_) {
@@ -245,6 +250,28 @@ bool CpuPicture::release() {
   pixman_image_unref(image_);
   image_ = nullptr;
   released_ = true;
+  return true;
+}
+
+void CpuPicture::end_frame() {
+  const int asked = std::exchange(asked_, 0);
+  smaller_frames_ = image_ && source_ && !reading_ && asked > shrink_ ? smaller_frames_ + 1 : 0;
+  if (smaller_frames_ < kSmallerAfterFrames) return;
+  smaller_frames_ = 0;
+  start(asked);
+}
+
+bool CpuPicture::forget() {
+  collect();
+  if (!source_ || reading_) return false;
+  // Away long enough, a picture let go on screen comes back as a new one does.
+  released_ = false;
+  idle_frames = 0;
+  all_copied = false;
+  if (!image_) return false;
+  pixman_image_unref(image_);
+  image_ = nullptr;
+  shrink_ = 1;
   return true;
 }
 

@@ -34,8 +34,15 @@ class CpuPicture {
   pixman_image_t* image(int shrink = 1);
   // How much smaller than the picture a use showing `texels_per_pixel` may keep it.
   int shrink_for(double texels_per_pixel) const;
-  // Lets go of the pixels of a picture that can be read again; true if it did.
+  // Lets go of the pixels of a picture that can be read again; true if it did. Wanted
+  // again, they are read there and then: an item on screen never goes missing.
   bool release();
+  // Once a frame, from the renderer: a big picture asked for only smaller than it is held
+  // for a while is read again at that size on the worker, its sharper pixels drawn meanwhile.
+  void end_frame();
+  // Lets go of the pixels (or of a reading finished meanwhile) of a picture no frame shows
+  // any more; wanted again, they are read on the worker, as the first time. True if any went.
+  bool forget();
   bool decoded() const { return image_ != nullptr; }
   // Whether there are pixels to draw, taking any that a worker has finished.
   bool ready() {
@@ -52,6 +59,8 @@ class CpuPicture {
   int idle_frames = 0;
   std::uint64_t seen_frame = 0;
   bool all_copied = false;
+  // The last frame whose list held it (the renderer's count).
+  std::uint64_t listed_frame = 0;
 
  private:
   // What a worker leaves for the main thread.
@@ -77,6 +86,8 @@ class CpuPicture {
   int shrink_ = 1;  // of the pixels held
   bool failed_ = false;
   bool released_ = false;  // read before, let go since
+  int asked_ = 0;          // the smallest shrink asked for this frame; 0: none
+  int smaller_frames_ = 0;  // frames in a row it was asked for smaller than held
 };
 
 }  // namespace engine::cpu

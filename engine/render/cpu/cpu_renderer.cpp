@@ -14,6 +14,11 @@ namespace engine {
 namespace {
 void destroy_picture(void* p) { delete static_cast<cpu::CpuPicture*>(p); }
 
+// Frames a picture that can be read again keeps its pixels once no list holds it: a scene
+// left behind lets go of them before the next one's opening has read all of its own,
+// while an item hidden for a moment keeps them.
+constexpr std::uint64_t kForgetAfterFrames = 30;
+
 // The window is updated a rectangle at a time, each a request to the display: a damage of
 // many small pieces goes as a few rectangles round them, each row of pieces as one, and
 // rows merged while that adds little to what is sent.
@@ -77,7 +82,14 @@ CpuRenderer::~CpuRenderer() {
 void CpuRenderer::output_size(int& w, int& h) const { SDL_GetWindowSizeInPixels(window_, &w, &h); }
 
 std::shared_ptr<void> CpuRenderer::make_picture(int w, int h, SurfaceSource source) {
-  return std::shared_ptr<void>(new cpu::CpuPicture(w, h, std::move(source), worker_), destroy_picture);
+  auto* p = new cpu::CpuPicture(w, h, std::move(source), worker_);
+  p->listed_frame = frame_;
+  shelf_->insert(p);
+  return std::shared_ptr<void>(p, [shelf = std::weak_ptr<Shelf>(shelf_)](void* v) {
+    auto* picture = static_cast<cpu::CpuPicture*>(v);
+    if (auto s = shelf.lock()) s->erase(picture);
+    delete picture;
+  });
 }
 
 std::shared_ptr<void> CpuRenderer::make_picture(SDL_Surface* pixels) {
@@ -114,6 +126,7 @@ bool CpuRenderer::draw(const DrawList& list, const ViewRect& view, bool capture)
     if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
     return false;
   }
+  forget_unlisted(list);
   const pixman_region32_t& changed = compositor_.draw(img, list, view, redraw_);
   redraw_ = false;
   pixman_image_unref(img);
@@ -129,6 +142,18 @@ bool CpuRenderer::draw(const DrawList& list, const ViewRect& view, bool capture)
     capture_ = SDL_ConvertSurfaceFormat(target, SDL_PIXELFORMAT_ARGB8888, 0);
   }
   return !rects.empty();
+}
+
+void CpuRenderer::forget_unlisted(const DrawList& list) {
+  ++frame_;
+  for (const DrawItem& item : list.items)
+    if (item.texture && item.texture->native)
+      static_cast<cpu::CpuPicture*>(item.texture->native.get())->listed_frame = frame_;
+  // Before the frame reads any picture of its own.
+  for (cpu::CpuPicture* p : *shelf_) {
+    p->end_frame();
+    if (frame_ - p->listed_frame >= kForgetAfterFrames) p->forget();
+  }
 }
 
 SDL_Surface* CpuRenderer::take_capture() {

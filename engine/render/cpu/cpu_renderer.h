@@ -2,7 +2,9 @@
 // The CPU renderer: the compositor drawing straight into the window's own pixels.
 #include <SDL.h>
 
+#include <cstdint>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/render/cpu/compositor.h"
@@ -12,6 +14,9 @@
 struct SDL_Window;
 
 namespace engine {
+namespace cpu {
+class CpuPicture;
+}
 
 class CpuRenderer : public FrameRenderer {
  public:
@@ -35,8 +40,15 @@ class CpuRenderer : public FrameRenderer {
   SDL_Window* window_;
   SDL_Surface* canvas_ = nullptr;  // own drawing buffer when the window's pixels are not 32-bit
   SDL_Surface* capture_ = nullptr;
+  // Pictures that can be read again, so that those no frame shows any more let go of
+  // their pixels; shared with their deleters, which may run after the renderer is gone.
+  using Shelf = std::unordered_set<cpu::CpuPicture*>;
+  void forget_unlisted(const DrawList& list);
+
   cpu::Compositor compositor_;
   std::shared_ptr<DecodeWorker> worker_ = std::make_shared<DecodeWorker>();
+  std::shared_ptr<Shelf> shelf_ = std::make_shared<Shelf>();
+  std::uint64_t frame_ = 0;
   bool redraw_ = true;
   std::vector<SDL_Rect> rects_;  // the window's parts updated this frame
 };

@@ -7,6 +7,7 @@
 #include FT_FREETYPE_H
 
 #include <algorithm>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -210,5 +211,35 @@ TEST(FontFaceSizes, TheLastLineKeepsItsDescendersAtEverySize) {
     EXPECT_LE(s->h, 2 * face->line_height() + 1);
     SDL_FreeSurface(s);
   }
+  FT_Done_FreeType(library);
+}
+
+// Every size of one font reads the same mapping of its file: a mapping per size would count the
+// pages each touches once more in the game's memory. A size left open keeps the file's bytes.
+TEST(FontFaceSizes, AllSizesOfAFileShareOneMappingThatOutlivesTheFirstFace) {
+  FT_Library library = nullptr;
+  ASSERT_EQ(FT_Init_FreeType(&library), 0);
+  const std::string file = std::filesystem::weakly_canonical(assets::font(true)).string();
+  auto mappings = [&file] {
+    std::ifstream maps("/proc/self/maps");
+    int n = 0;
+    for (std::string line; std::getline(maps, line);)
+      if (line.size() >= file.size() && line.compare(line.size() - file.size(), file.size(), file) == 0) ++n;
+    return n;
+  };
+  std::string error;
+  std::vector<std::unique_ptr<FontFace>> faces;
+  for (int px : {12, 20, 33}) {
+    faces.push_back(FontFace::open(library, assets::font(true), px, error));
+    ASSERT_NE(faces.back(), nullptr) << error;
+  }
+  EXPECT_EQ(mappings(), 1);
+  faces.erase(faces.begin());
+  SDL_Surface* s = faces.back()->render("Wheel", 0, error);
+  ASSERT_NE(s, nullptr) << error;
+  EXPECT_GT(s->w, 0);
+  SDL_FreeSurface(s);
+  faces.clear();
+  EXPECT_EQ(mappings(), 0);
   FT_Done_FreeType(library);
 }
