@@ -33,6 +33,9 @@ constexpr int kGapTiles = 4;
 constexpr std::size_t kPartedBytes = 256u << 10;
 // Coloured pictures kept for moving items; beyond this, such items are resampled and coloured where drawn.
 constexpr std::size_t kTintedBudget = 4u << 20;
+// Every so many frames, a scratch buffer is cut to the most those frames asked of it: one
+// grown for a big item of an earlier scene would otherwise stay for good.
+constexpr std::uint64_t kScratchFrames = 30;
 
 std::uint32_t pack(const Color& c) {
   auto q = [](float v) { return static_cast<std::uint32_t>(std::clamp(v, 0.0f, 1.0f) * 255 + 0.5f); };
@@ -474,6 +477,7 @@ const pixman_region32_t& Compositor::draw(pixman_image_t* target, const DrawList
   paint(target_, damage_, shown_.size());
   forget_unused();
   forget_tinted();
+  fit_scratch();
   forget_outlines();
   if (full) {
     // The bars beside the game's area, and the whole target reported changed.
@@ -930,11 +934,22 @@ bool Compositor::keep_alpha_only(Copy& c) {
   return true;
 }
 
+void Compositor::fit_scratch() {
+  if (frame_ % kScratchFrames != 0) return;
+  for (int slot = 0; slot < 2; ++slot) {
+    std::vector<std::uint32_t>& buf = scratch_[slot];
+    const std::size_t need = scratch_need_[slot];
+    scratch_need_[slot] = 0;
+    if (buf.size() > 2 * need) std::vector<std::uint32_t>(need).swap(buf);
+  }
+}
+
 pixman_image_t* Compositor::scratch(int slot, int w, int h, bool clear) {
   // Pixels drawn and dropped within one item reuse two buffers instead of fresh
   // allocations, which would fault in new pages every frame.
   std::vector<std::uint32_t>& buf = scratch_[slot];
   const std::size_t n = static_cast<std::size_t>(w) * h;
+  scratch_need_[slot] = std::max(scratch_need_[slot], n);
   if (buf.size() < n) buf.resize(n);
   if (clear) std::fill(buf.begin(), buf.begin() + static_cast<long>(n), 0u);
   return pixman_image_create_bits_no_clear(PIXMAN_a8r8g8b8, w, h, buf.data(), w * 4);

@@ -178,6 +178,8 @@ class Compositor {
   bool building_base_ = false;
   std::uint64_t frame_ = 0;
   std::vector<std::uint32_t> scratch_[2];
+  std::size_t scratch_need_[2] = {0, 0};  // the most each was asked for lately, in pixels
+  void fit_scratch();
   // Pictures coloured for moving items, kept while one of them is drawn each frame.
   struct Tinted {
     pixman_image_t* image = nullptr;
