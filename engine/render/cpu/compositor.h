@@ -74,7 +74,7 @@ class Compositor {
     pixman_box32_t box{};
     std::uint32_t rgb = 0x00FFFFFFu;  // the colour it was multiplied by
     // White wherever it shows (text, rings, plain shapes): kept as alpha alone and coloured
-    // where drawn, at a quarter of the bytes and by a cheaper blend.
+    // where drawn, at a quarter of the bytes, and never made again for a new colour.
     bool alpha_only = false;
     // Where it shows anything (coarsely): all that a change of its colour alone touches.
     pixman_region32_t cover;
@@ -164,9 +164,7 @@ class Compositor {
   std::size_t copy_bytes_ = 0;
   std::uint64_t listing_ = 0;
   std::vector<std::uint64_t> shown_ids_;  // pictures of the list drawn, sorted
-  // The items below the lowest one that keeps changing, drawn once over the whole view
-  // and kept: redrawing under a small moving item then starts from it.
-  // Each pixel holds the items below the lowest one that last changed there (or, once one
+  // The kept layer: each pixel holds the items below the lowest one that last changed there (or, once one
   // change has held for a while, below it over the whole view), so that redrawing a
   // change starts from it.
   pixman_image_t* base_ = nullptr;
