@@ -135,6 +135,22 @@ pixman_image_t* quad_mask(const std::array<Vertex, 4>& q, int ox, int oy, int w,
 // Where an outline is looked for, in square tiles this wide.
 constexpr int kOutlineTile = 8;
 
+// The runs of used tiles in a row of them, as [first, end) pairs.
+void runs_of(const std::vector<unsigned char>& used, std::vector<std::pair<int, int>>& runs) {
+  runs.clear();
+  const int n = static_cast<int>(used.size());
+  for (int t = 0; t < n;) {
+    if (!used[static_cast<std::size_t>(t)]) {
+      ++t;
+      continue;
+    }
+    int end = t;
+    while (end < n && used[static_cast<std::size_t>(end)]) ++end;
+    runs.emplace_back(t, end);
+    t = end;
+  }
+}
+
 // The parts of an image holding any alpha, in tiles, placed at (ox, oy).
 void coverage(pixman_image_t* img, int ox, int oy, pixman_region32_t* out) {
   const int w = pixman_image_get_width(img), h = pixman_image_get_height(img);
@@ -142,6 +158,7 @@ void coverage(pixman_image_t* img, int ox, int oy, pixman_region32_t* out) {
   const auto* px = reinterpret_cast<const std::uint32_t*>(pixman_image_get_data(img));
   const int tw = (w + kOutlineTile - 1) / kOutlineTile;
   std::vector<unsigned char> used(static_cast<std::size_t>(tw));
+  std::vector<std::pair<int, int>> runs;
   for (int ty = 0; ty * kOutlineTile < h; ++ty) {
     std::fill(used.begin(), used.end(), 0);
     for (int y = ty * kOutlineTile; y < std::min(h, (ty + 1) * kOutlineTile); ++y) {
@@ -154,17 +171,11 @@ void coverage(pixman_image_t* img, int ox, int oy, pixman_region32_t* out) {
         used[static_cast<std::size_t>(t)] = any != 0;
       }
     }
-    for (int tx = 0; tx < tw;) {
-      if (!used[static_cast<std::size_t>(tx)]) {
-        ++tx;
-        continue;
-      }
-      int end = tx;
-      while (end < tw && used[static_cast<std::size_t>(end)]) ++end;
-      int x0 = tx * kOutlineTile, y0 = ty * kOutlineTile;
+    runs_of(used, runs);
+    for (auto [first, end] : runs) {
+      int x0 = first * kOutlineTile, y0 = ty * kOutlineTile;
       pixman_region32_union_rect(out, out, ox + x0, oy + y0, static_cast<unsigned>(std::min(w, end * kOutlineTile) - x0),
                                  static_cast<unsigned>(std::min(h, y0 + kOutlineTile) - y0));
-      tx = end;
     }
   }
 }
@@ -185,17 +196,7 @@ void used_runs(const std::uint32_t* px, int w, int rows, std::vector<unsigned ch
         }
     }
   }
-  runs.clear();
-  for (int tx = 0; tx < tw;) {
-    if (!used[static_cast<std::size_t>(tx)]) {
-      ++tx;
-      continue;
-    }
-    int end = tx;
-    while (end < tw && used[static_cast<std::size_t>(end)]) ++end;
-    runs.emplace_back(tx, end);
-    tx = end;
-  }
+  runs_of(used, runs);
 }
 
 // Multiplies each channel of premultiplied pixels by a colour (0xRRGGBB), in place.
