@@ -123,6 +123,7 @@ void Game::apply_pending_load() {
 void Game::draw() {
   DrawList& list = *draw_list_;
   list.items.clear();
+  list.scene = scene_loads_;
   Vec2 screen{static_cast<float>(backend_.screen_width()), static_cast<float>(backend_.screen_height())};
   world_draw_->emit(scene_->main_camera(), scene_->renderers(), screen, list);
   emit_ui(scene_->canvases(), screen.y, list.items);

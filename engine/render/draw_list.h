@@ -1,6 +1,7 @@
 #pragma once
 // What one frame draws, in order, handed from the runtime to a backend.
 #include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,8 @@ struct DrawItem {
 struct DrawList {
   Color clear_color = colors::navy;
   std::vector<DrawItem> items;
+  // Counts the scenes loaded: a new count means the last scene's pictures are no longer wanted.
+  std::uint64_t scene = 0;
 };
 
 }  // namespace engine

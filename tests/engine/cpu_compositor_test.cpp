@@ -394,6 +394,33 @@ TEST(CpuCompositor, KeepsOnlyTheShownPartsOfAStillItem) {
       << "its clear middle is not kept";
 }
 
+// A big item turning and coloured, resampled every frame, goes through the scratch buffers
+// a strip of rows at a time: they never hold its whole size beside the pictures.
+TEST(CpuCompositor, ABigMovingItemNeedsNoBufferOfItsWholeSize) {
+  constexpr int kW = 400, kH = 600;
+  Target t(kW, kH);
+  engine::cpu::Compositor c;
+  const ViewRect view{0, 0, kW, kH};
+  Item wheel;
+  wheel.texture = checker(300, 300);
+  wheel.x = kW / 2.0f, wheel.y = kH / 2.0f;
+  wheel.w = wheel.h = 380;
+  wheel.color = {0.4f, 0.9f, 1, 0.8f};
+  DrawList list;
+  for (int f = 0; f < 6; ++f) {
+    wheel.angle = 0.1f * static_cast<float>(f);
+    list.items = {to_draw(wheel)};
+    c.draw(t.image, list, view, f == 0);
+    Target full(kW, kH);
+    engine::cpu::Compositor once;
+    once.draw(full.image, list, view, true);
+    for (int y = 0; y < kH; y += 3)
+      for (int x = 0; x < kW; x += 3) ASSERT_LE(channel_gap(t.at(x, y), full.at(x, y)), 8) << "frame " << f;
+  }
+  EXPECT_GT(c.scratch_bytes(), 0u);
+  EXPECT_LT(c.scratch_bytes(), static_cast<std::size_t>(380) * 380 * 4 / 2);
+}
+
 // A scene load: the next frame shows other pictures. The copies kept for the last
 // scene's items are gone before the new scene's pictures are read, so the two never
 // take memory at once.

@@ -53,8 +53,9 @@ class CpuRendererPictures : public ::testing::Test {
   static engine::cpu::CpuPicture& pixels_of(const Texture& t) {
     return *static_cast<engine::cpu::CpuPicture*>(t.native.get());
   }
-  void draw(const Texture* shown) {
+  void draw(const Texture* shown, std::uint64_t scene = 0) {
     DrawList list;
+    list.scene = scene;
     if (shown) {
       DrawItem item;
       item.texture = shown;
@@ -65,9 +66,9 @@ class CpuRendererPictures : public ::testing::Test {
     renderer_->draw(list, {0, 0, 200, 200}, false);
   }
   // Draws the picture until the worker has read it.
-  void draw_until_read(const Texture& t) {
+  void draw_until_read(const Texture& t, std::uint64_t scene = 0) {
     for (int i = 0; i < 500 && !pixels_of(t).decoded(); ++i) {
-      draw(&t);
+      draw(&t, scene);
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     ASSERT_TRUE(pixels_of(t).decoded());
@@ -98,6 +99,21 @@ TEST_F(CpuRendererPictures, PixelsNoFrameShowsGoAfterAWhileAndComeBackFromTheWor
   gate_open_ = true;
   draw_until_read(*tex);
   EXPECT_EQ(reads_, 2);
+}
+
+TEST_F(CpuRendererPictures, ANewSceneLetsGoAtOnceOfPicturesItDoesNotShow) {
+  auto left = picture(), shared = picture();
+  draw_until_read(*left);
+  draw_until_read(*shared);
+  // The next scene's first frame shows only the shared one: the other's pixels go before
+  // the new scene reads its own.
+  draw(shared.get(), 1);
+  EXPECT_FALSE(pixels_of(*left).decoded());
+  EXPECT_TRUE(pixels_of(*shared).decoded());
+  // Within a scene, a picture hidden for a frame keeps them.
+  draw_until_read(*left, 1);
+  draw(shared.get(), 1);
+  EXPECT_TRUE(pixels_of(*left).decoded());
 }
 
 TEST_F(CpuRendererPictures, PixelsLetGoOnScreenComeBackAtOnceUnlessTheyWereAwayLong) {

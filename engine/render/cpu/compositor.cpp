@@ -36,6 +36,9 @@ constexpr std::size_t kTintedBudget = 4u << 20;
 // Every so many frames, a scratch buffer is cut to the most those frames asked of it: one
 // grown for a big item of an earlier scene would otherwise stay for good.
 constexpr std::uint64_t kScratchFrames = 30;
+// Items resampled or coloured where drawn go through the scratch buffers this many rows at
+// a time: a big item then never needs a buffer of its whole size beside the pictures.
+constexpr int kStripRows = 64;
 
 std::uint32_t pack(const Color& c) {
   auto q = [](float v) { return static_cast<std::uint32_t>(std::clamp(v, 0.0f, 1.0f) * 255 + 0.5f); };
@@ -1001,15 +1004,17 @@ void Compositor::composite_tinted(pixman_image_t* pixels, int px, int py, const 
   int n = 0;
   const pixman_box32_t* rects = pixman_region32_rectangles(painting_, &n);
   for (int i = 0; i < n; ++i) {
-    const pixman_box32_t r = intersect(rects[i], clip);
-    if (empty(r)) continue;
-    const int rw = r.x2 - r.x1, rh = r.y2 - r.y1;
-    pixman_image_t* tinted = scratch(1, rw, rh, false);
-    if (!tinted) break;
-    pixman_image_composite32(PIXMAN_OP_SRC, pixels, nullptr, tinted, r.x1 - px, r.y1 - py, 0, 0, 0, 0, rw, rh);
-    pixman_image_composite32(PIXMAN_OP_IN_REVERSE, one, by, tinted, 0, 0, 0, 0, 0, 0, rw, rh);
-    pixman_image_composite32(PIXMAN_OP_OVER, tinted, nullptr, target_, 0, 0, 0, 0, r.x1, r.y1, rw, rh);
-    pixman_image_unref(tinted);
+    const pixman_box32_t box = intersect(rects[i], clip);
+    for (int y = box.y1; y < box.y2 && !empty(box); y += kStripRows) {
+      const pixman_box32_t r{box.x1, y, box.x2, std::min(box.y2, y + kStripRows)};
+      const int rw = r.x2 - r.x1, rh = r.y2 - r.y1;
+      pixman_image_t* tinted = scratch(1, rw, rh, false);
+      if (!tinted) break;
+      pixman_image_composite32(PIXMAN_OP_SRC, pixels, nullptr, tinted, r.x1 - px, r.y1 - py, 0, 0, 0, 0, rw, rh);
+      pixman_image_composite32(PIXMAN_OP_IN_REVERSE, one, by, tinted, 0, 0, 0, 0, 0, 0, rw, rh);
+      pixman_image_composite32(PIXMAN_OP_OVER, tinted, nullptr, target_, 0, 0, 0, 0, r.x1, r.y1, rw, rh);
+      pixman_image_unref(tinted);
+    }
   }
   pixman_image_unref(by);
   pixman_image_unref(one);
@@ -1103,10 +1108,14 @@ void Compositor::draw_item(const Rec& rec, const pixman_box32_t& clip) {
     pixman_image_set_repeat(src, PIXMAN_REPEAT_NONE);
     return;
   }
-  pixman_image_t* part = resample(rec, src, clip);
-  if (!part) return;
-  composite_tinted(part, clip.x1, clip.y1, clip, rec.color);
-  pixman_image_unref(part);
+  for (int y = clip.y1; y < clip.y2; y += kStripRows) {
+    const pixman_box32_t strip{clip.x1, y, clip.x2, std::min(clip.y2, y + kStripRows)};
+    if (pixman_region32_contains_rectangle(painting_, &strip) == PIXMAN_REGION_OUT) continue;
+    pixman_image_t* part = resample(rec, src, strip);
+    if (!part) return;
+    composite_tinted(part, strip.x1, strip.y1, strip, rec.color);
+    pixman_image_unref(part);
+  }
 }
 
 }  // namespace engine::cpu

@@ -14,9 +14,8 @@ namespace engine {
 namespace {
 void destroy_picture(void* p) { delete static_cast<cpu::CpuPicture*>(p); }
 
-// Frames a picture that can be read again keeps its pixels once no list holds it: a scene
-// left behind lets go of them before the next one's opening has read all of its own,
-// while an item hidden for a moment keeps them.
+// Frames a picture that can be read again keeps its pixels once no list holds it: an item
+// hidden for a moment keeps them.
 constexpr std::uint64_t kForgetAfterFrames = 30;
 
 // The window is updated a rectangle at a time, each a request to the display: a damage of
@@ -149,10 +148,14 @@ void CpuRenderer::forget_unlisted(const DrawList& list) {
   for (const DrawItem& item : list.items)
     if (item.texture && item.texture->native)
       static_cast<cpu::CpuPicture*>(item.texture->native.get())->listed_frame = frame_;
+  // A new scene's opening reads its pictures while the last scene's, wanted no more, would
+  // otherwise keep theirs for a while: those go at once.
+  const bool new_scene = list.scene != scene_;
+  scene_ = list.scene;
   // Before the frame reads any picture of its own.
   for (cpu::CpuPicture* p : *shelf_) {
     p->end_frame();
-    if (frame_ - p->listed_frame >= kForgetAfterFrames) p->forget();
+    if (frame_ - p->listed_frame >= kForgetAfterFrames || (new_scene && p->listed_frame != frame_)) p->forget();
   }
 }
 

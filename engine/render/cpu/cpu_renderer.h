@@ -49,6 +49,7 @@ class CpuRenderer : public FrameRenderer {
   std::shared_ptr<DecodeWorker> worker_ = std::make_shared<DecodeWorker>();
   std::shared_ptr<Shelf> shelf_ = std::make_shared<Shelf>();
   std::uint64_t frame_ = 0;
+  std::uint64_t scene_ = 0;  // of the last list drawn
   bool redraw_ = true;
   std::vector<SDL_Rect> rects_;  // the window's parts updated this frame
 };
