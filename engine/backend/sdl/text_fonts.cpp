@@ -1,5 +1,7 @@
 #include "engine/backend/sdl/text_fonts.h"
 
+#include <algorithm>
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -40,7 +42,10 @@ std::u32string TextFonts::missing_glyphs(const FontFace* font, std::string_view 
 
 FontFace* TextFonts::open(bool fallback, int px, bool bold) {
   auto key = std::make_tuple(fallback, px, bold);
-  if (auto it = fonts_.find(key); it != fonts_.end()) return it->second.get();
+  if (auto it = fonts_.find(key); it != fonts_.end()) {
+    it->second.used = ++uses_;
+    return it->second.face.get();
+  }
   if (!library_ && !library_failed_) {
     if (FT_Error e = FT_Init_FreeType(&library_)) {
       library_ = nullptr;
@@ -53,7 +58,16 @@ FontFace* TextFonts::open(bool fallback, int px, bool bold) {
   std::string error;
   std::unique_ptr<FontFace> f = FontFace::open(library_, file, px, error);
   if (!f) log::error("cannot open font " + file.string() + ": " + error);
-  return (fonts_[key] = std::move(f)).get();
+  if (fonts_.size() >= kOpenSizes) {
+    // A face handed out before is used only until the text asking for it is drawn.
+    auto oldest = std::min_element(fonts_.begin(), fonts_.end(),
+                                   [](const auto& a, const auto& b) { return a.second.used < b.second.used; });
+    fonts_.erase(oldest);
+  }
+  Open& o = fonts_[key];
+  o.face = std::move(f);
+  o.used = ++uses_;
+  return o.face.get();
 }
 
 FontFace* TextFonts::for_text(std::string_view utf8, int px, bool bold) {

@@ -1,6 +1,8 @@
 #pragma once
 // The fonts text is drawn with, chosen per text: the main font, or the fallback font for a text
 // the main one cannot draw whole (Chinese, say).
+#include <cstddef>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -22,6 +24,11 @@ class TextFonts {
   // all; else the main one, which draws boxes for what it lacks (logged). Null when no font opens.
   FontFace* for_text(std::string_view utf8, int pixel_size, bool bold);
   void close_all();
+  // Sizes of the fonts open now: at most kOpenSizes, the least lately used closed first.
+  std::size_t open_sizes() const { return fonts_.size(); }
+  // A label scaled in an animation asks for a new size every few frames, and each size keeps
+  // its own face and glyphs: an hour of play must not keep every size it ever drew.
+  static constexpr std::size_t kOpenSizes = 16;
 
   // Code points of the text the font has no glyph for; line breaks and other controls aside.
   static std::u32string missing_glyphs(const FontFace* font, std::string_view utf8);
@@ -30,7 +37,12 @@ class TextFonts {
   FontFace* open(bool fallback, int pixel_size, bool bold);
   FT_Library library_ = nullptr;
   bool library_failed_ = false;
-  std::map<std::tuple<bool, int, bool>, std::unique_ptr<FontFace>> fonts_;
+  struct Open {
+    std::unique_ptr<FontFace> face;  // null: it did not open, and is not tried again
+    std::uint64_t used = 0;
+  };
+  std::map<std::tuple<bool, int, bool>, Open> fonts_;
+  std::uint64_t uses_ = 0;
 };
 
 // The code points of UTF-8 text; a malformed byte reads as U+FFFD.

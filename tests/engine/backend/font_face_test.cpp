@@ -243,3 +243,23 @@ TEST(FontFaceSizes, AllSizesOfAFileShareOneMappingThatOutlivesTheFirstFace) {
   EXPECT_EQ(mappings(), 0);
   FT_Done_FreeType(library);
 }
+
+// A label growing in an animation asks for a new size every few frames: the fonts keep only
+// the sizes used lately, and a size closed opens again when asked for.
+TEST(FontFaceSizes, OnlyTheSizesUsedLatelyStayOpen) {
+  TextFonts fonts;
+  FontFace* often = fonts.for_text("Score", 40, true);
+  ASSERT_NE(often, nullptr);
+  for (int px = 6; px <= 256; px += 2) {
+    ASSERT_NE(fonts.for_text("+15", px, true), nullptr);
+    EXPECT_EQ(fonts.for_text("Score", 40, true), often) << "a size in use stays open";
+  }
+  EXPECT_LE(fonts.open_sizes(), TextFonts::kOpenSizes);
+  FontFace* again = fonts.for_text("+15", 6, true);
+  ASSERT_NE(again, nullptr);
+  std::string error;
+  SDL_Surface* s = again->render("+15", 0, error);
+  ASSERT_NE(s, nullptr) << error;
+  EXPECT_GT(s->w, 0);
+  SDL_FreeSurface(s);
+}
