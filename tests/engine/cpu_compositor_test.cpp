@@ -421,6 +421,54 @@ TEST(CpuCompositor, ABigMovingItemNeedsNoBufferOfItsWholeSize) {
   EXPECT_LT(c.scratch_bytes(), static_cast<std::size_t>(380) * 380 * 4 / 2);
 }
 
+// A still backdrop bigger than the view, under a blinking item: once the kept layer holds it,
+// its copy cut to the view is kept instead of its bigger picture, which lets its pixels go.
+TEST(CpuCompositor, ABigBackdropInTheKeptLayerIsKeptAsItsSmallerCopy) {
+  constexpr int kSide = 300;
+  auto tex = std::make_shared<Texture>();
+  tex->width = tex->height = 400;
+  engine::SurfaceSource source = [](int, std::string&) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 400, 400, 32, SDL_PIXELFORMAT_ARGB8888);
+    for (int y = 0; y < 400; ++y)
+      for (int x = 0; x < 400; ++x)
+        static_cast<std::uint32_t*>(s->pixels)[static_cast<std::size_t>(y) * (s->pitch / 4) + x] =
+            0xFF000000u | static_cast<std::uint32_t>(x * 37 % 256) << 16 | static_cast<std::uint32_t>(y * 53 % 256) << 8;
+    return s;
+  };
+  auto* pixels = new engine::cpu::CpuPicture(400, 400, source);
+  tex->native = std::shared_ptr<void>(pixels, [](void* p) { delete static_cast<engine::cpu::CpuPicture*>(p); });
+  // The full redraws read the same pixels through a picture of their own: what one compositor
+  // does with a picture's pixels must not steer the other.
+  auto same = std::make_shared<Texture>(*tex);
+  same->native = std::shared_ptr<void>(new engine::cpu::CpuPicture(400, 400, source),
+                                       [](void* p) { delete static_cast<engine::cpu::CpuPicture*>(p); });
+  Item back;
+  back.texture = tex;
+  back.x = back.y = kSide / 2.0f;
+  back.w = back.h = kSide * 1.25f;  // cropped by the view
+  Item blink;
+  blink.texture = spot(60, 0xFFFFFF);
+  blink.x = blink.y = 100;
+  blink.w = blink.h = 60;
+  Target t(kSide, kSide);
+  engine::cpu::Compositor c;
+  const ViewRect view{0, 0, kSide, kSide};
+  DrawList list;
+  for (int f = 0; f < 80; ++f) {
+    blink.color.a = 0.2f + 0.6f * static_cast<float>(f % 10) / 10;
+    list.items = {to_draw(back), to_draw(blink)};
+    c.draw(t.image, list, view, f == 0);
+    Target full(kSide, kSide);
+    engine::cpu::Compositor once;
+    list.items[0].texture = same.get();
+    once.draw(full.image, list, view, true);
+    for (int y = 0; y < kSide; y += 2)
+      for (int x = 0; x < kSide; x += 2) ASSERT_LE(channel_gap(t.at(x, y), full.at(x, y)), 8) << "frame " << f;
+  }
+  EXPECT_FALSE(pixels->decoded()) << "the picture is held beside its copy";
+  EXPECT_GE(c.copy_bytes(), static_cast<std::size_t>(kSide) * kSide * 4);
+}
+
 // A scene load: the next frame shows other pictures. The copies kept for the last
 // scene's items are gone before the new scene's pictures are read, so the two never
 // take memory at once.

@@ -116,6 +116,21 @@ TEST_F(CpuRendererPictures, ANewSceneLetsGoAtOnceOfPicturesItDoesNotShow) {
   EXPECT_TRUE(pixels_of(*left).decoded());
 }
 
+// A scene left a moment after it started: a picture it was still reading is not kept once read.
+TEST_F(CpuRendererPictures, AReadingUnderWayWhenItsSceneGoesIsNotKept) {
+  auto left = picture();
+  gate_open_ = false;
+  draw(left.get(), 0);
+  draw(nullptr, 1);
+  // The worker skips it, or finishes the read it had begun.
+  gate_open_ = true;
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_FALSE(pixels_of(*left).ready()) << "the pixels read for the scene left are held";
+  const int before = reads_;
+  draw_until_read(*left, 1);
+  EXPECT_EQ(reads_, before + 1) << "shown again, it is read again";
+}
+
 TEST_F(CpuRendererPictures, PixelsLetGoOnScreenComeBackAtOnceUnlessTheyWereAwayLong) {
   auto tex = picture();
   draw_until_read(*tex);

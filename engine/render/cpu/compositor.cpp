@@ -31,8 +31,10 @@ constexpr int kTile = 16;
 constexpr int kGapTiles = 4;
 // Copies smaller than this are kept in one piece: drawn in one go, they are not worth parts.
 constexpr std::size_t kPartedBytes = 256u << 10;
-// Coloured pictures kept for moving items; beyond this, such items are resampled and coloured where drawn.
-constexpr std::size_t kTintedBudget = 4u << 20;
+// Coloured pictures kept for moving items; beyond this, such items are resampled and coloured
+// where drawn. The menu's opening would keep 3 MiB of them at once, at the moment its other
+// pictures are all held too; drawing the rest coloured where drawn cost no measurable time.
+constexpr std::size_t kTintedBudget = 1536u << 10;
 // Every so many frames, a scratch buffer is cut to the most those frames asked of it: one
 // grown for a big item of an earlier scene would otherwise stay for good.
 constexpr std::uint64_t kScratchFrames = 30;
@@ -643,10 +645,12 @@ void Compositor::build_base(std::size_t k) {
   if (base_ && (pixman_image_get_width(base_) != w || pixman_image_get_height(base_) != h)) drop_kept();
   if (!base_) {
     // The copies of what goes into it are let go first, so the two are never held together;
-    // not those that are all that is left of a picture's pixels (reading it again would stall).
+    // not those that are all that is left of a picture's pixels (reading it again would stall),
+    // nor those kept instead of their picture.
     for (std::size_t i = 0; i < k; ++i)
       if (shown_[i].picture && shown_[i].picture->decoded())
-        if (auto it = copies_.find(Key{shown_[i].id, shown_[i].q}); it != copies_.end()) {
+        if (auto it = copies_.find(Key{shown_[i].id, shown_[i].q});
+            it != copies_.end() && !copy_instead(shown_[i], it->second)) {
           copy_bytes_ -= it->second.bytes();
           it->second.clear();
         }
@@ -692,6 +696,10 @@ void Compositor::drop_copies_not_shown() {
   });
 }
 
+bool Compositor::copy_instead(const Rec& rec, const Copy& c) {
+  return c.made && rec.picture->bytes() >= kReleaseBytes && c.bytes() < rec.picture->held_bytes();
+}
+
 bool Compositor::in_grace(const Copy& c) const { return c.made && c.frame + kCopyGraceFrames >= frame_; }
 
 template <class Pred>
@@ -715,9 +723,12 @@ void Compositor::forget_unused() {
     const Rec& r = shown_[k];
     if (!r.picture) continue;
     if (k < floor && r.picture->decoded()) {
-      r.picture->seen_frame = frame_;
-      r.picture->all_copied = false;
-      continue;
+      auto it = copies_.find(Key{r.id, r.q});
+      if (it == copies_.end() || !copy_instead(r, it->second)) {
+        r.picture->seen_frame = frame_;
+        r.picture->all_copied = false;
+        continue;
+      }
     }
     Copy& c = copies_[Key{r.id, r.q}];
     c.frame = frame_;

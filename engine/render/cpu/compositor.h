@@ -150,6 +150,9 @@ class Compositor {
   // any picture: a new scene's pictures never join the last one's copies.
   void drop_copies_not_shown();
   bool in_grace(const Copy& c) const;
+  // Whether an item drawn into the kept layer keeps its copy and lets its picture go: a big
+  // picture whose copy takes fewer bytes (a backdrop bigger than the view, say).
+  static bool copy_instead(const Rec& rec, const Copy& c);
   void forget_unused();
   void drop_copies();
   template <class Pred>

@@ -245,6 +245,11 @@ pixman_image_t* CpuPicture::image(int shrink) {
   return image_;
 }
 
+std::size_t CpuPicture::held_bytes() const {
+  if (!image_) return 0;
+  return static_cast<std::size_t>(pixman_image_get_stride(image_)) * static_cast<std::size_t>(pixman_image_get_height(image_));
+}
+
 bool CpuPicture::release() {
   if (!image_ || !source_ || reading_) return false;
   pixman_image_unref(image_);
@@ -263,7 +268,9 @@ void CpuPicture::end_frame() {
 
 bool CpuPicture::forget() {
   collect();
-  if (!source_ || reading_) return false;
+  if (!source_) return false;
+  // A reading under way is let go too: the worker skips it, or drops what it read.
+  reading_.reset();
   // Away long enough, a picture let go on screen comes back as a new one does.
   released_ = false;
   idle_frames = 0;

@@ -40,8 +40,9 @@ class CpuPicture {
   // Once a frame, from the renderer: a big picture asked for only smaller than it is held
   // for a while is read again at that size on the worker, its sharper pixels drawn meanwhile.
   void end_frame();
-  // Lets go of the pixels (or of a reading finished meanwhile) of a picture no frame shows
-  // any more; wanted again, they are read on the worker, as the first time. True if any went.
+  // Lets go of the pixels (or of a reading under way or finished meanwhile) of a picture no
+  // frame shows any more; wanted again, they are read on the worker, as the first time. True
+  // if pixels went.
   bool forget();
   bool decoded() const { return image_ != nullptr; }
   // Whether there are pixels to draw, taking any that a worker has finished.
@@ -50,6 +51,8 @@ class CpuPicture {
     return image_ != nullptr;
   }
   std::size_t bytes() const { return static_cast<std::size_t>(w_) * h_ * 4; }
+  // Of the pixels held now, which may be kept smaller than the picture.
+  std::size_t held_bytes() const;
   // Tells pictures apart across frames even when one is freed and another takes its address.
   std::uint64_t id() const { return id_; }
   int width() const { return w_; }
