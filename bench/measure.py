@@ -10,7 +10,7 @@ it has built the bench preset; can be run by hand on any build:
 Figures come from the game's own log ("first frame presented after N ms"), from
 the outside (spawn until the X server's screen first shows more than one flat
 colour, looked at about every 2 ms), from the kernel (peak RSS of the reaped
-child, utime+stime in /proc/PID/stat), from the gaps between frame starts
+child, CPU time from the process's CPU clock), from the gaps between frame starts
 (MINDQUARRY_FRAME_TIMES=1) while going menu -> game -> menu four times with each
 renderer, and from Google Benchmark's JSON. Needs Pillow (python3-pil) through
 the e2e runner.
@@ -19,6 +19,7 @@ the e2e runner.
 from __future__ import annotations
 
 import argparse
+import ctypes
 import json
 import os
 import re
@@ -56,15 +57,29 @@ GOAL_FRAME_MS = 1.0
 MENU_OPENING_SECONDS = 3.0
 
 
-def cpu_ticks(pid: int) -> int | None:
-    """utime + stime of a process, in clock ticks; None once it is gone."""
+class _Timespec(ctypes.Structure):
+    _fields_ = [("tv_sec", ctypes.c_long), ("tv_nsec", ctypes.c_long)]
+
+
+_LIBC = ctypes.CDLL(None, use_errno=True)
+
+
+def cpu_seconds(pid: int) -> float | None:
+    """CPU time a process has used, all its threads, in seconds; None once it is gone.
+
+    Read from the process's CPU clock, exact to the nanosecond; /proc/PID/stat counts in
+    clock ticks (10 ms), a quarter of the splash's whole goal over its 4.4 s window."""
+    clock = ctypes.c_int()
+    ts = _Timespec()
+    if _LIBC.clock_getcpuclockid(pid, ctypes.byref(clock)) == 0 and _LIBC.clock_gettime(clock, ctypes.byref(ts)) == 0:
+        return ts.tv_sec + ts.tv_nsec / 1e9
     try:
         with open(f"/proc/{pid}/stat") as f:
             stat = f.read()
     except OSError:
         return None
     fields = stat[stat.rindex(")") + 2:].split()  # the name may hold spaces
-    return int(fields[11]) + int(fields[12])       # fields 14 and 15 of stat(5)
+    return (int(fields[11]) + int(fields[12])) / CLK_TCK  # fields 14 and 15 of stat(5)
 
 
 def private_kib(pid: int) -> int | None:
@@ -91,7 +106,7 @@ class GameRun:
         # Offline: a measured run never reaches past this machine.
         self.cmd = [binary, "--data-dir", self.data_dir, "--offline"] + args
         self.lines: list = []    # (seconds since spawn, text)
-        self.samples: list = []  # (seconds since spawn, game ticks, X server ticks)
+        self.samples: list = []  # (seconds since spawn, game CPU seconds, X server CPU seconds)
         self.xvfb_pid = xvfb_pid
         self.peak_anon_kib = 0
         self.t0 = time.monotonic()
@@ -112,9 +127,9 @@ class GameRun:
             anon = private_kib(self.proc.pid)
             if anon is not None:
                 self.peak_anon_kib = max(self.peak_anon_kib, anon)
-            game = cpu_ticks(self.proc.pid)
+            game = cpu_seconds(self.proc.pid)
             if game is not None:
-                xs = cpu_ticks(self.xvfb_pid) if self.xvfb_pid else None
+                xs = cpu_seconds(self.xvfb_pid) if self.xvfb_pid else None
                 self.samples.append((time.monotonic() - self.t0, game, xs))
             self._done.wait(0.05)
 
@@ -152,7 +167,7 @@ class GameRun:
         if len(inside) < 2 or inside[-1][0] - inside[0][0] < 0.5:
             return None
         a, b = inside[0], inside[-1]
-        return 100.0 * (b[index] - a[index]) / CLK_TCK / (b[0] - a[0])
+        return 100.0 * (b[index] - a[index]) / (b[0] - a[0])
 
 
 def measure_first_frame(binary: str, display: str, runs: int) -> dict:
