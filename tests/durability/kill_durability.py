@@ -102,7 +102,10 @@ def stored_score(data_dir: str) -> tuple:
     db = sqlite3.connect(os.path.join(data_dir, "settings.db"))
     try:
         check = db.execute("pragma integrity_check").fetchall()
-        row = db.execute("SELECT int_value FROM settings WHERE key = 'score'").fetchone()
+        # A game killed before it made its table has stored nothing yet; a table gone after
+        # points were stored reads as 0 and fails as a score that went down.
+        made = db.execute("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'settings'").fetchone()
+        row = db.execute("SELECT int_value FROM settings WHERE key = 'score'").fetchone() if made else None
     finally:
         db.close()
     return ([c[0] for c in check], row[0] if row else 0)

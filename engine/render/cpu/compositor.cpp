@@ -16,9 +16,11 @@ constexpr std::size_t kCopyBudget = 16u << 20;
 // An item is not copied when its copy would hold more than this many times its picture's pixels.
 constexpr std::size_t kMagnifiedCopy = 4;
 // Decoded pictures at least this big are let go once drawn only from kept copies for
-// this many frames.
+// this many frames. At 30 they stayed beside their copies through the end of the menu's
+// opening, when its pictures peak; at 10 roaming play peaked 1.8 MiB lower, with no frame
+// over 33 ms.
 constexpr std::size_t kReleaseBytes = 256u << 10;
-constexpr int kReleaseAfterFrames = 30;
+constexpr int kReleaseAfterFrames = 10;
 // Frames the lowest changing item must stay the same before the layers below it are kept.
 constexpr int kSteadyFrames = 8;
 // A copy whose item left the screen is kept this many frames while its picture is still
