@@ -724,15 +724,13 @@ void Compositor::forget_unused() {
   for (std::size_t k = 0; k < shown_.size(); ++k) {
     const Rec& r = shown_[k];
     if (!r.picture) continue;
-    if (k < floor && r.picture->decoded()) {
-      auto it = copies_.find(Key{r.id, r.q});
-      if (it == copies_.end() || !copy_instead(r, it->second)) {
-        r.picture->seen_frame = frame_;
-        r.picture->all_copied = false;
-        continue;
-      }
+    auto it = copies_.find(Key{r.id, r.q});
+    if (k < floor && r.picture->decoded() && (it == copies_.end() || !copy_instead(r, it->second))) {
+      r.picture->seen_frame = frame_;
+      r.picture->all_copied = false;
+      continue;
     }
-    Copy& c = copies_[Key{r.id, r.q}];
+    Copy& c = it != copies_.end() ? it->second : copies_[Key{r.id, r.q}];
     c.frame = frame_;
     if (r.picture->seen_frame != frame_) {
       r.picture->seen_frame = frame_;
@@ -1018,7 +1016,8 @@ void Compositor::composite_tinted(pixman_image_t* pixels, int px, int py, const 
   const pixman_box32_t* rects = pixman_region32_rectangles(painting_, &n);
   for (int i = 0; i < n; ++i) {
     const pixman_box32_t box = intersect(rects[i], clip);
-    for (int y = box.y1; y < box.y2 && !empty(box); y += kStripRows) {
+    if (empty(box)) continue;
+    for (int y = box.y1; y < box.y2; y += kStripRows) {
       const pixman_box32_t r{box.x1, y, box.x2, std::min(box.y2, y + kStripRows)};
       const int rw = r.x2 - r.x1, rh = r.y2 - r.y1;
       pixman_image_t* tinted = scratch(1, rw, rh, false);
