@@ -139,13 +139,16 @@ void Game::frame() {
   for (std::size_t i = 0; i < input_filters_.size(); ++i) input_filters_[i]();
   // Web answers arrive here, between frames, on the main thread.
   http_->deliver();
+  // A scene asked for comes in before anything else of the frame runs, so that its objects
+  // start and update once before they are first drawn: drawn as built, the menu showed its
+  // finished layout for a frame before its opening began.
+  apply_pending_load();
   ui_input_->process();
   scene_->run_starts();
   scene_->run_updates();
   scene_->run_routines();
   physics_->step_triggers();
   scene_->flush_destroyed();
-  apply_pending_load();
   draw();
   backend_.present(*draw_list_);
   for (auto& hook : present_hooks_) hook();

@@ -68,7 +68,7 @@ class Game {
 
   // Builds the first scene now (nothing drawn yet).
   void boot(int first_index = 0);
-  // Runs one frame: input, starts, updates, routines, triggers, pending load, draw, present.
+  // Runs one frame: input, a pending load, starts, updates, routines, triggers, draw, present.
   void frame();
   // Frames until quit(); paced by the backend.
   int run();
@@ -76,9 +76,12 @@ class Game {
   bool quitting() const { return quit_; }
   int exit_status() const { return exit_status_; }
 
-  // A load takes effect at the end of the frame; an unknown scene logs an error and changes nothing.
+  // A load takes effect at the start of the next frame, so that the new scene's objects start
+  // and update before it is first drawn; an unknown scene logs an error and changes nothing.
   bool load_scene(int build_index);
   bool load_scene(std::string_view name);
+  // Brings in a scene asked for at once, built and not yet started (a test harness's start).
+  void apply_pending_load();
   int scene_index() const { return scene_->index(); }
   std::string scene_name() const { return scene_->name(); }
   std::uint64_t scene_loads() const { return scene_loads_; }
@@ -125,7 +128,6 @@ class Game {
   const DrawList& last_draw_list() const;
 
  private:
-  void apply_pending_load();
   void build_scene(const SceneEntry& entry, bool keep_everything);
   std::unique_ptr<Scene> make_scene(const SceneEntry* entry);
   void draw();

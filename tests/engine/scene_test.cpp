@@ -36,31 +36,45 @@ TEST_F(SceneTest, AwakeInABuilderSeesFieldsSetAfterAdding) {
   EXPECT_EQ(r->seen, 7);
 }
 
-TEST_F(SceneTest, LoadByIndexOrAnyNameTakesEffectAtTheEndOfTheFrame) {
+// A load asked for during a frame lets the rest of that frame run and comes in at the start
+// of the next, whose starts and updates run before the new scene is first drawn: a quad its
+// start hides is never drawn as built.
+TEST_F(SceneTest, LoadByIndexOrAnyNameComesInAtTheStartOfTheNextFrame) {
   for (auto load : std::vector<std::function<bool(Game&)>>{[](Game& g) { return g.load_scene(1); },
                                                            [](Game& g) { return g.load_scene("Main"); },
                                                            [](Game& g) { return g.load_scene("main"); }}) {
     journal.lines.clear();
     make(
-        [this] {
-          Probe& first = probe("first");
-          Probe& second = probe("second");
-          (void)second;
-          create_object("loader").add<Binding>().on_update = [this] {
-            if (game->scene_index() == 0 && game->time().frame() == 2) game->load_scene(1);
+        [this, load] {
+          probe("first");
+          create_object("loader").add<Binding>().on_update = [this, load] {
+            if (game->scene_index() == 0 && game->time().frame() == 2) ASSERT_TRUE(load(*game));
           };
-          (void)first;
+          probe("second");
         },
-        [this] { probe("menu"); });
-    ASSERT_TRUE(load(*game));
-    EXPECT_EQ(game->scene_index(), 0);
-    step();
-    // The rest of the frame ran before the old scene went.
+        [this] {
+          probe("menu");
+          SceneObject& cam = create_object("Camera");
+          cam.transform.local_position = {0, 0, -10};
+          cam.add<Camera>().orthographic_size = 6.4f;
+          SceneObject& o = create_object("hidden at start");
+          o.add<QuadRenderer>().size = {1, 1};
+          o.add<Binding>().on_start = [&o] { o.set_active(false); };
+        });
+    int frames = 0;
+    while (game->scene_index() == 0 && frames < 5) {
+      step();
+      ++frames;
+    }
+    // Asked for in frame 2, it came in at the start of frame 3; the rest of frame 2 ran first.
+    EXPECT_EQ(frames, 3);
     EXPECT_TRUE(journal.has("second update"));
     EXPECT_TRUE(journal.has("first destroy"));
-    EXPECT_TRUE(journal.has("menu awake"));
-    EXPECT_EQ(game->scene_index(), 1);
+    EXPECT_TRUE(journal.has("menu start"));
+    EXPECT_TRUE(journal.has("menu update"));
     EXPECT_EQ(game->find("first"), nullptr);
+    // The first frame that drew the new scene drew it after its start.
+    EXPECT_TRUE(backend.last_frame().items.empty()) << backend.last_frame().items.size() << " items drawn";
     game.reset();
   }
 }

@@ -304,6 +304,7 @@ TEST(C_MainGame2, BackKeyStillLeavesWithoutASoundComponent) {
   C_Sound::Instance = nullptr;
   s.h.back();
   C_Sound::Instance = sound;
+  s.h.step();
   EXPECT_EQ(s.h.scene(), 1);
   EXPECT_EQ(s.h.times_played("effects 2"), 0);
 }

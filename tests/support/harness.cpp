@@ -77,16 +77,18 @@ void Harness::restart() {
 
 void Harness::boot() { game_->boot(0); }
 
+// The splash's first frame runs, then the scene comes in built and not yet started: a test
+// can set up its watchers before the scene's first frame.
 void Harness::start_at(std::string_view scene) {
   game_->boot(0);
-  if (scene != "Splash" && !game_->load_scene(scene)) return;
   step();
+  if (scene != "Splash" && game_->load_scene(scene)) game_->apply_pending_load();
 }
 
 void Harness::start_at(int build_index) {
   game_->boot(0);
-  if (build_index != 0) game_->load_scene(build_index);
   step();
+  if (build_index != 0 && game_->load_scene(build_index)) game_->apply_pending_load();
 }
 
 void Harness::step(int frames) {

@@ -36,7 +36,8 @@ class Harness {
   engine::Settings& settings() { return game_->settings(); }
   const std::filesystem::path& data_dir() const { return data_dir_; }
 
-  // Builds the splash scene (its surviving objects stay), then loads `scene` and runs one frame.
+  // Builds the splash scene (its surviving objects stay) and runs its first frame, then brings
+  // in `scene` built and not yet started.
   void start_at(std::string_view scene);
   void start_at(int build_index);
   // Builds the splash scene only; nothing has run yet.
