@@ -188,4 +188,46 @@ TEST(CpuPictureSizes, ABigPictureShownOnlySmallForAWhileIsReadAgainSmall) {
   EXPECT_EQ(pixman_image_get_width(p.image(1)), kBig);
 }
 
+// A big picture growing on screen from nothing (the menu's glow) is read whole as soon as it is
+// asked sharper, not once for each size on its way up; settled smaller, it is read again so.
+TEST(CpuPictureSizes, ABigPictureGrowingOnScreenIsReadWholeOnceItIsAskedSharper) {
+  constexpr int kBig = 1024;
+  std::vector<int> reads;
+  engine::cpu::CpuPicture p(kBig, kBig, [&](int shrink, std::string&) {
+    reads.push_back(shrink);
+    return SDL_CreateRGBSurfaceWithFormat(0, kBig / shrink, kBig / shrink, 32, SDL_PIXELFORMAT_ARGB8888);
+  });
+  for (int shrink : {8, 8, 8, 4, 4, 2, 2, 1, 1}) {
+    ASSERT_NE(p.image(shrink), nullptr);
+    p.end_frame();
+  }
+  EXPECT_EQ(reads, (std::vector<int>{8, 1}));
+  EXPECT_EQ(pixman_image_get_width(p.image(1)), kBig);
+  p.end_frame();
+  for (int i = 0; i < 40; ++i) {
+    ASSERT_NE(p.image(2), nullptr);
+    p.end_frame();
+  }
+  EXPECT_EQ(reads, (std::vector<int>{8, 1, 2}));
+  // Long shown small, a sharper need is read at that size only.
+  for (int i = 0; i < 40; ++i) {
+    ASSERT_NE(p.image(2), nullptr);
+    p.end_frame();
+  }
+  ASSERT_NE(p.image(1), nullptr);
+  EXPECT_EQ(reads, (std::vector<int>{8, 1, 2, 1}));
+  for (int i = 0; i < 40; ++i) {
+    ASSERT_NE(p.image(4), nullptr);
+    p.end_frame();
+  }
+  ASSERT_NE(p.image(4), nullptr);
+  p.end_frame();
+  for (int i = 0; i < 40; ++i) {
+    ASSERT_NE(p.image(4), nullptr);
+    p.end_frame();
+  }
+  ASSERT_NE(p.image(2), nullptr);
+  EXPECT_EQ(reads, (std::vector<int>{8, 1, 2, 1, 4, 2}));
+}
+
 }  // namespace

@@ -179,6 +179,7 @@ CpuPicture::~CpuPicture() {
 }
 
 void CpuPicture::start(int shrink) {
+  frames_since_read_ = 0;
   reading_ = std::make_shared<Result>();
   if (!worker_) {
     read_into(source_, w_, shrink, *reading_);
@@ -238,8 +239,10 @@ pixman_image_t* CpuPicture::image(int shrink) {
     }
     collect();
   } else if (image_ && shrink < shrink_ && !reading_) {
-    // Sharper pixels are read meanwhile; the smaller ones are drawn until they arrive.
-    start(shrink);
+    // Sharper pixels are read meanwhile; the smaller ones are drawn until they arrive. Asked
+    // sharper soon after it was read, it is growing on screen (the menu's glow grows from
+    // nothing): read whole at once, not once for each size on its way up.
+    start(frames_since_read_ < kSmallerAfterFrames ? 1 : shrink);
     collect();
   }
   return image_;
@@ -259,6 +262,7 @@ bool CpuPicture::release() {
 }
 
 void CpuPicture::end_frame() {
+  if (frames_since_read_ < kSmallerAfterFrames) ++frames_since_read_;
   const int asked = std::exchange(asked_, 0);
   smaller_frames_ = image_ && source_ && !reading_ && asked > shrink_ ? smaller_frames_ + 1 : 0;
   if (smaller_frames_ < kSmallerAfterFrames) return;

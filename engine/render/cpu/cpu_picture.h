@@ -91,6 +91,7 @@ class CpuPicture {
   bool released_ = false;  // read before, let go since
   int asked_ = 0;          // the smallest shrink asked for this frame; 0: none
   int smaller_frames_ = 0;  // frames in a row it was asked for smaller than held
+  int frames_since_read_ = 0;  // since its last reading began, counted up to a limit
 };
 
 }  // namespace engine::cpu
