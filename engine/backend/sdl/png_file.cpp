@@ -34,11 +34,12 @@ struct ReadState {
 }
 void on_warning(png_structp, png_const_charp) {}
 
-// Rows read one by one and averaged in blocks of `shrink` x `shrink` (weighted by alpha, so
-// clear pixels lend no colour), into a surface `shrink` times smaller: a big picture shown
-// small never exists whole. Null with `error` set when the file is damaged; null with
-// `error` empty for an interlaced file, whose rows do not come in order.
-SDL_Surface* read_shrunk(std::FILE* f, int shrink, std::string& error) {
+// Rows read one by one into a surface `shrink` times smaller, each pixel the average of a
+// `shrink` x `shrink` block (weighted by alpha, so clear pixels lend no colour): a big picture
+// shown small never exists whole. At 1, the rows go straight into the surface. Null with
+// `error` set when the file is damaged; null with `error` empty for an interlaced file asked
+// smaller, whose rows do not come in order.
+SDL_Surface* read_rows(std::FILE* f, int shrink, std::string& error) {
   ReadState state;
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &state, on_error, on_warning);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
@@ -51,18 +52,47 @@ SDL_Surface* read_shrunk(std::FILE* f, int shrink, std::string& error) {
     return nullptr;
   }
   png_init_io(png, f);
+#ifdef PNG_IGNORE_ADLER32
+  // Each chunk's own checksum still guards the data; zlib's second sum over the same bytes
+  // cost a tenth of the reading.
+  png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
+#endif
   png_read_info(png, info);
-  if (png_get_interlace_type(png, info) != PNG_INTERLACE_NONE) {
+  const bool interlaced = png_get_interlace_type(png, info) != PNG_INTERLACE_NONE;
+  if (interlaced && shrink > 1) {
     png_destroy_read_struct(&png, &info, nullptr);
     return nullptr;
   }
-  // Every kind of pixel as 8-bit RGBA.
+  // Every kind of pixel as 8-bit straight RGBA in sRGB; whole, as SDL's ARGB8888, which is
+  // BGRA in memory on a little-endian machine.
+  png_set_alpha_mode(png, PNG_ALPHA_PNG, PNG_DEFAULT_sRGB);
   png_set_expand(png);
   png_set_scale_16(png);
   png_set_gray_to_rgb(png);
-  png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+  const bool whole = shrink <= 1;
+  if (whole && SDL_BYTEORDER == SDL_LIL_ENDIAN) {
+    png_set_bgr(png);
+    png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+  } else if (whole) {
+    png_set_swap_alpha(png);
+    png_set_filler(png, 0xFF, PNG_FILLER_BEFORE);
+  } else {
+    png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+  }
+  const int passes = png_set_interlace_handling(png);
   png_read_update_info(png, info);
   const int w = static_cast<int>(png_get_image_width(png, info)), h = static_cast<int>(png_get_image_height(png, info));
+  if (whole) {
+    state.out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!state.out) png_error(png, "out of memory");
+    for (int pass = 0; pass < passes; ++pass)
+      for (int y = 0; y < h; ++y)
+        png_read_row(png, static_cast<png_bytep>(state.out->pixels) + static_cast<std::ptrdiff_t>(y) * state.out->pitch,
+                     nullptr);
+    png_read_end(png, nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+    return state.out;
+  }
   const int ow = std::max(1, w / shrink), oh = std::max(1, h / shrink);
   const int bw = std::min(shrink, w), bh = std::min(shrink, h);  // the block, for pictures smaller than it
   state.out = SDL_CreateRGBSurfaceWithFormat(0, ow, oh, 32, SDL_PIXELFORMAT_ARGB8888);
@@ -110,40 +140,18 @@ SDL_Surface* read_png(const std::filesystem::path& file, std::string& error, int
     error = "not a PNG file, or too big";
     return nullptr;
   }
-  if (shrink > 1) {
-    std::FILE* f = std::fopen(file.c_str(), "rb");
-    if (!f) {
-      error = std::strerror(errno);
-      return nullptr;
-    }
-    SDL_Surface* s = read_shrunk(f, shrink, error);
-    std::fclose(f);
-    if (s || !error.empty()) return s;
-  }
-  png_image image;
-  std::memset(&image, 0, sizeof image);
-  image.version = PNG_IMAGE_VERSION;
-  // libpng's simplified reader keeps its warnings in the image instead of printing them.
-  if (!png_image_begin_read_from_file(&image, file.c_str())) {
-    error = image.message;
+  std::FILE* f = std::fopen(file.c_str(), "rb");
+  if (!f) {
+    error = std::strerror(errno);
     return nullptr;
   }
-  // BGRA in memory is SDL's ARGB8888 on a little-endian machine; SDL's format names the
-  // bits of a 32-bit pixel, so ask for the byte order that matches.
-  image.format = SDL_BYTEORDER == SDL_LIL_ENDIAN ? PNG_FORMAT_BGRA : PNG_FORMAT_ARGB;
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(image.width), static_cast<int>(image.height),
-                                                  32, SDL_PIXELFORMAT_ARGB8888);
-  if (!s) {
-    error = "out of memory for " + std::to_string(image.width) + "x" + std::to_string(image.height) + " pixels";
-    png_image_free(&image);
-    return nullptr;
+  SDL_Surface* s = read_rows(f, shrink, error);
+  if (!s && error.empty()) {
+    // Interlaced: read whole.
+    std::rewind(f);
+    s = read_rows(f, 1, error);
   }
-  if (!png_image_finish_read(&image, nullptr, s->pixels, s->pitch, nullptr)) {
-    error = std::string("damaged or cut-short pixel data (") + image.message + ")";
-    png_image_free(&image);
-    SDL_FreeSurface(s);
-    return nullptr;
-  }
+  std::fclose(f);
   return s;
 }
 

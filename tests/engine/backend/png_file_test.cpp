@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <csetjmp>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -98,6 +100,90 @@ TEST_F(PngFileTest, ReadSmallerEachPixelIsItsBlocksAverageWeightedByAlpha) {
     for (int i = 0; i < row.out_w * row.out_h && i < s->w * s->h; ++i)
       EXPECT_EQ(static_cast<Uint32*>(s->pixels)[(i / s->w) * (s->pitch / 4) + i % s->w], row.expected[i])
           << row.name << " pixel " << i;
+    SDL_FreeSurface(s);
+  }
+}
+
+// Writes a 4x4 PNG of one kind of pixel through libpng's own writer: `pixel` holds one
+// pixel's bytes as the file keeps them, repeated over the picture, with pixel (1, 2) taking
+// `other` instead (a palette index, a grey level...), so that the rows' order shows.
+void write_kind(const fs::path& f, int color_type, int depth, bool interlaced, const std::vector<unsigned char>& pixel,
+                const std::vector<unsigned char>& other) {
+  constexpr int kSide = 4;
+  std::FILE* out = std::fopen(f.c_str(), "wb");
+  ASSERT_NE(out, nullptr);
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    std::fclose(out);
+    FAIL() << "cannot write " << f;
+  }
+  png_init_io(png, out);
+  png_set_IHDR(png, info, kSide, kSide, depth, color_type, interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_color palette[2] = {{0x11, 0x22, 0x33}, {0xA0, 0xB0, 0xC0}};
+  png_byte clear[1] = {0};
+  if (color_type == PNG_COLOR_TYPE_PALETTE) {
+    png_set_PLTE(png, info, palette, 2);
+    png_set_tRNS(png, info, clear, 1, nullptr);
+  }
+  png_write_info(png, info);
+  std::vector<std::vector<unsigned char>> rows(kSide);
+  for (int y = 0; y < kSide; ++y)
+    for (int x = 0; x < kSide; ++x) {
+      const auto& p = x == 1 && y == 2 ? other : pixel;
+      rows[y].insert(rows[y].end(), p.begin(), p.end());
+    }
+  std::vector<png_bytep> pointers;
+  for (auto& r : rows) pointers.push_back(r.data());
+  png_write_image(png, pointers.data());
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  std::fclose(out);
+}
+
+// Grey, grey with alpha, RGB, a palette with a clear entry, 16 bits a channel and interlaced
+// rows all read as straight ARGB, whole and smaller.
+TEST_F(PngFileTest, EveryKindOfPixelReadsAsStraightArgb) {
+  struct Row {
+    const char* name;
+    int color_type, depth;
+    bool interlaced;
+    std::vector<unsigned char> pixel, other;
+    Uint32 expected, expected_other;
+  };
+  const Row rows[] = {
+      {"grey", PNG_COLOR_TYPE_GRAY, 8, false, {0x40}, {0xC0}, 0xFF404040u, 0xFFC0C0C0u},
+      {"grey alpha", PNG_COLOR_TYPE_GRAY_ALPHA, 8, false, {0x40, 0x80}, {0xC0, 0xFF}, 0x80404040u, 0xFFC0C0C0u},
+      {"rgb", PNG_COLOR_TYPE_RGB, 8, false, {0x11, 0x22, 0x33}, {0xA0, 0xB0, 0xC0}, 0xFF112233u, 0xFFA0B0C0u},
+      {"palette", PNG_COLOR_TYPE_PALETTE, 8, false, {1}, {0}, 0xFFA0B0C0u, 0x00112233u},
+      {"rgba 16", PNG_COLOR_TYPE_RGB_ALPHA, 16, false, {0x11, 0x11, 0x22, 0x22, 0x33, 0x33, 0xFF, 0xFF},
+       {0xA0, 0xA0, 0xB0, 0xB0, 0xC0, 0xC0, 0x80, 0x80}, 0xFF112233u, 0x80A0B0C0u},
+      {"interlaced", PNG_COLOR_TYPE_RGB_ALPHA, 8, true, {0x11, 0x22, 0x33, 0xFF}, {0xA0, 0xB0, 0xC0, 0x80},
+       0xFF112233u, 0x80A0B0C0u},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    fs::path f = dir / (std::string(row.name) + ".png");
+    write_kind(f, row.color_type, row.depth, row.interlaced, row.pixel, row.other);
+    std::string error;
+    SDL_Surface* s = read_png(f, error);
+    ASSERT_NE(s, nullptr) << error;
+    ASSERT_EQ(s->format->format, SDL_PIXELFORMAT_ARGB8888);
+    auto at = [&](int x, int y) { return static_cast<Uint32*>(s->pixels)[y * (s->pitch / 4) + x]; };
+    EXPECT_EQ(at(0, 0), row.expected);
+    EXPECT_EQ(at(3, 3), row.expected);
+    EXPECT_EQ(at(1, 2), row.expected_other);
+    EXPECT_EQ(at(2, 1), row.expected);
+    SDL_FreeSurface(s);
+    // Smaller: the block away from the odd pixel is that pixel's colour; an interlaced file
+    // comes whole.
+    s = read_png(f, error, 2);
+    ASSERT_NE(s, nullptr) << error;
+    EXPECT_EQ(s->w, row.interlaced ? 4 : 2);
+    auto small_at = [&](int x, int y) { return static_cast<Uint32*>(s->pixels)[y * (s->pitch / 4) + x]; };
+    EXPECT_EQ(small_at(1, 0), row.expected);
     SDL_FreeSurface(s);
   }
 }
