@@ -421,6 +421,36 @@ TEST(CpuCompositor, ABigMovingItemNeedsNoBufferOfItsWholeSize) {
   EXPECT_LT(c.scratch_bytes(), static_cast<std::size_t>(380) * 380 * 4 / 2);
 }
 
+// A dark tile of a big picture sliding (the picture fifteen's empty slot) is drawn coloured
+// where it shows, as a full redraw draws it, without keeping its whole picture coloured.
+TEST(CpuCompositor, ASlidingColouredTileOfABigPictureKeepsNoColouredCopyOfItAll) {
+  constexpr int kW = 300, kH = 300;
+  Target t(kW, kH);
+  engine::cpu::Compositor c;
+  const ViewRect view{0, 0, kW, kH};
+  Item under;
+  under.texture = checker(kW, kH);
+  under.x = kW / 2.0f, under.y = kH / 2.0f;
+  under.w = kW, under.h = kH;
+  Item tile;
+  tile.texture = checker(1024, 1024);
+  tile.u0 = tile.v0 = 0.75f;
+  tile.w = tile.h = 80;
+  tile.color = {0.1f, 0.1f, 0.15f, 1};
+  DrawList list;
+  for (int f = 0; f < 8; ++f) {
+    tile.x = 60.0f + 13.3f * static_cast<float>(f), tile.y = 120;
+    list.items = {to_draw(under), to_draw(tile)};
+    c.draw(t.image, list, view, f == 0);
+    Target full(kW, kH);
+    engine::cpu::Compositor once;
+    once.draw(full.image, list, view, true);
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x) ASSERT_LE(channel_gap(t.at(x, y), full.at(x, y)), 2) << "frame " << f;
+    EXPECT_LT(c.tinted_bytes(), static_cast<std::size_t>(1024) * 1024 * 4) << "frame " << f;
+  }
+}
+
 // A still backdrop bigger than the view, under a blinking item: once the kept layer holds it,
 // its copy cut to the view is kept instead of its bigger picture, which lets its pixels go.
 TEST(CpuCompositor, ABigBackdropInTheKeptLayerIsKeptAsItsSmallerCopy) {

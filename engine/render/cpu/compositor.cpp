@@ -1046,13 +1046,21 @@ pixman_image_t* Compositor::tinted_source(const Rec& rec, pixman_image_t* src) {
     }
     bytes += static_cast<std::size_t>(pixman_image_get_stride(t.image)) * pixman_image_get_height(t.image);
   }
-  if (bytes + static_cast<std::size_t>(w) * h * 4 > kTintedBudget && !tinted_.empty()) return nullptr;
+  // Never one bigger than the budget either: the picture fifteen's dark slot, a tile of a
+  // 1024x1024 picture, kept its whole picture coloured (4 MiB) while it moved.
+  if (bytes + static_cast<std::size_t>(w) * h * 4 > kTintedBudget) return nullptr;
   pixman_image_t* out = pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, nullptr, 0);
   if (!out) return nullptr;
   pixman_image_composite32(PIXMAN_OP_SRC, src, nullptr, out, 0, 0, 0, 0, 0, 0, w, h);
   multiply(out, rgb);
   tinted_.push_back({out, rec.id, rgb, src, frame_});
   return out;
+}
+
+std::size_t Compositor::tinted_bytes() const {
+  std::size_t n = 0;
+  for (const Tinted& t : tinted_) n += static_cast<std::size_t>(pixman_image_get_stride(t.image)) * pixman_image_get_height(t.image);
+  return n;
 }
 
 void Compositor::forget_tinted() {

@@ -34,6 +34,8 @@ class Compositor {
   const pixman_region32_t& draw(pixman_image_t* target, const DrawList& list, const ViewRect& view, bool full);
   // Bytes of the resampled copies kept for redrawing.
   std::size_t copy_bytes() const { return copy_bytes_; }
+  // Bytes of the pictures kept coloured for moving items.
+  std::size_t tinted_bytes() const;
   // Bytes of the buffers items are drawn through and dropped within a frame.
   std::size_t scratch_bytes() const { return (scratch_[0].capacity() + scratch_[1].capacity()) * sizeof(std::uint32_t); }
 
