@@ -5,6 +5,7 @@
 #include <pixman.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -449,6 +450,39 @@ TEST(CpuCompositor, ASlidingColouredTileOfABigPictureKeepsNoColouredCopyOfItAll)
       for (int x = 0; x < kW; ++x) ASSERT_LE(channel_gap(t.at(x, y), full.at(x, y)), 2) << "frame " << f;
     EXPECT_LT(c.tinted_bytes(), static_cast<std::size_t>(1024) * 1024 * 4) << "frame " << f;
   }
+}
+
+// A big picture shown small (a preview of the picture fifteen) holds little: drawn only from
+// its copy it keeps those few pixels, so that shown whole later its sharper pixels are read on
+// the worker while the small ones stand in, instead of the whole picture there and then.
+TEST(CpuCompositor, ABigPictureKeptSmallIsNotLetGoBesideItsCopy) {
+  constexpr int kSide = 200, kBig = 1024;
+  std::atomic<int> reads{0};
+  engine::SurfaceSource source = [&reads](int shrink, std::string&) {
+    ++reads;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, kBig / shrink, kBig / shrink, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_FillRect(s, nullptr, 0xFF3080C0u);
+    return s;
+  };
+  auto tex = std::make_shared<Texture>();
+  tex->width = tex->height = kBig;
+  auto* pixels = new engine::cpu::CpuPicture(kBig, kBig, source);
+  tex->native = std::shared_ptr<void>(pixels, [](void* p) { delete static_cast<engine::cpu::CpuPicture*>(p); });
+  Item preview;
+  preview.texture = tex;
+  preview.x = preview.y = 50;
+  preview.w = preview.h = 56;
+  Target t(kSide, kSide);
+  engine::cpu::Compositor c;
+  const ViewRect view{0, 0, kSide, kSide};
+  DrawList list;
+  for (int f = 0; f < 40; ++f) {
+    list.items = {to_draw(preview)};
+    c.draw(t.image, list, view, f == 0);
+  }
+  EXPECT_TRUE(pixels->decoded()) << "a picture held small was let go";
+  EXPECT_EQ(pixels->held_bytes(), static_cast<std::size_t>(kBig / 8) * (kBig / 8) * 4);
+  EXPECT_EQ(reads.load(), 1);
 }
 
 // A still backdrop bigger than the view, under a blinking item: once the kept layer holds it,

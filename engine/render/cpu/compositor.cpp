@@ -15,7 +15,7 @@ namespace {
 constexpr std::size_t kCopyBudget = 16u << 20;
 // An item is not copied when its copy would hold more than this many times its picture's pixels.
 constexpr std::size_t kMagnifiedCopy = 4;
-// Decoded pictures at least this big are let go once drawn only from kept copies for
+// Decoded pictures holding at least this much are let go once drawn only from kept copies for
 // this many frames. At 30 they stayed beside their copies through the end of the menu's
 // opening, when its pictures peak; at 10 roaming play peaked 1.8 MiB lower, with no frame
 // over 33 ms.
@@ -699,7 +699,7 @@ void Compositor::drop_copies_not_shown() {
 }
 
 bool Compositor::copy_instead(const Rec& rec, const Copy& c) {
-  return c.made && rec.picture->bytes() >= kReleaseBytes && c.bytes() < rec.picture->held_bytes();
+  return c.made && rec.picture->held_bytes() >= kReleaseBytes && c.bytes() < rec.picture->held_bytes();
 }
 
 bool Compositor::in_grace(const Copy& c) const { return c.made && c.frame + kCopyGraceFrames >= frame_; }
@@ -746,7 +746,10 @@ void Compositor::forget_unused() {
     if (!p || p->seen_frame != frame_) continue;
     p->seen_frame = 0;  // once per picture
     p->idle_frames = p->all_copied ? p->idle_frames + 1 : 0;
-    if (p->idle_frames >= kReleaseAfterFrames && p->bytes() >= kReleaseBytes) p->release();
+    // By what it holds: a big picture kept small (the picture fifteen's in the menu's wheel,
+    // 64 KiB of 4 MiB) is not worth letting go, and once let go it was read again whole on
+    // the main thread when the puzzle showed it, a frame of 50-60 ms.
+    if (p->idle_frames >= kReleaseAfterFrames && p->held_bytes() >= kReleaseBytes) p->release();
   }
   erase_copies_if([this](const Key&, const Copy& c) { return c.frame != frame_ && !in_grace(c); });
 }
