@@ -6,15 +6,18 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/render/cpu/compositor.h"
 #include "engine/render/cpu/cpu_picture.h"
+#include "engine/render/decode_worker.h"
 #include "engine/render/placement.h"
 
 namespace {
@@ -483,6 +486,66 @@ TEST(CpuCompositor, ABigPictureKeptSmallIsNotLetGoBesideItsCopy) {
   EXPECT_TRUE(pixels->decoded()) << "a picture held small was let go";
   EXPECT_EQ(pixels->held_bytes(), static_cast<std::size_t>(kBig / 8) * (kBig / 8) * 4);
   EXPECT_EQ(reads.load(), 1);
+}
+
+// A still item of a picture held small is drawn from the small pixels while the sharper ones
+// are read on the worker (a puzzle tile of the picture its menu preview kept small); once
+// they arrive it is drawn from them, not from a copy made of the small ones.
+TEST(CpuCompositor, AStillItemDrawnWhileSharperPixelsAreReadShowsThemOnceTheyArrive) {
+  constexpr int kSide = 300, kBig = 1024;
+  // Texel-sized squares: averaged smaller they are grey, sharp they are not.
+  engine::SurfaceSource source = [](int shrink, std::string&) {
+    const int n = kBig / shrink;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, n, n, 32, SDL_PIXELFORMAT_ARGB8888);
+    for (int y = 0; y < n; ++y)
+      for (int x = 0; x < n; ++x)
+        static_cast<std::uint32_t*>(s->pixels)[static_cast<std::size_t>(y) * (s->pitch / 4) + x] =
+            shrink > 1 ? 0xFF808080u : ((x + y) % 2 ? 0xFFFFFFFFu : 0xFF000000u);
+    return s;
+  };
+  auto worker = std::make_shared<engine::DecodeWorker>();
+  auto tex = std::make_shared<Texture>();
+  tex->width = tex->height = kBig;
+  auto* pixels = new engine::cpu::CpuPicture(kBig, kBig, source, worker);
+  tex->native = std::shared_ptr<void>(pixels, [](void* p) { delete static_cast<engine::cpu::CpuPicture*>(p); });
+  Target t(kSide, kSide);
+  engine::cpu::Compositor c;
+  const ViewRect view{0, 0, kSide, kSide};
+  DrawList list;
+  Item preview;
+  preview.texture = tex;
+  preview.x = preview.y = 40;
+  preview.w = preview.h = 50;
+  for (int f = 0; f < 200 && !pixels->decoded(); ++f) {
+    list.items = {to_draw(preview)};
+    c.draw(t.image, list, view, f == 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  ASSERT_TRUE(pixels->decoded());
+  ASSERT_LT(pixels->held_bytes(), static_cast<std::size_t>(kBig) * kBig * 4);
+  // A tile showing a quarter of the picture one texel to a pixel.
+  Item tile;
+  tile.texture = tex;
+  tile.x = tile.y = 150;
+  tile.w = tile.h = 256;
+  tile.u1 = tile.v1 = 0.25f;
+  int frames_after = 0;
+  for (int f = 0; f < 400 && frames_after < 5; ++f) {
+    list.items = {to_draw(tile)};
+    c.draw(t.image, list, view, false);
+    if (pixels->held_bytes() == static_cast<std::size_t>(kBig) * kBig * 4) ++frames_after;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  ASSERT_EQ(frames_after, 5) << "the sharper pixels never arrived";
+  auto sharp = std::make_shared<Texture>(*tex);
+  sharp->native = std::shared_ptr<void>(new engine::cpu::CpuPicture(kBig, kBig, source),
+                                        [](void* p) { delete static_cast<engine::cpu::CpuPicture*>(p); });
+  list.items[0].texture = sharp.get();
+  Target full(kSide, kSide);
+  engine::cpu::Compositor once;
+  once.draw(full.image, list, view, true);
+  for (int y = 30; y < 270; y += 7)
+    for (int x = 30; x < 270; x += 7) ASSERT_LE(channel_gap(t.at(x, y), full.at(x, y)), 8) << x << "," << y;
 }
 
 // A still backdrop bigger than the view, under a blinking item: once the kept layer holds it,

@@ -206,6 +206,9 @@ void CpuPicture::collect() {
   }
   reading_.reset();
   if (got) {
+    // Pixels of another size are another picture to what was made of the last ones: copies
+    // made from the small pixels drawn meanwhile must not stand in for the sharper ones.
+    if ((image_ || released_) && shrink != shrink_) id_ = next_id++;
     if (image_) pixman_image_unref(image_);
     image_ = got;
     shrink_ = shrink;

@@ -53,7 +53,8 @@ class CpuPicture {
   std::size_t bytes() const { return static_cast<std::size_t>(w_) * h_ * 4; }
   // Of the pixels held now, which may be kept smaller than the picture.
   std::size_t held_bytes() const;
-  // Tells pictures apart across frames even when one is freed and another takes its address.
+  // Tells pictures apart across frames even when one is freed and another takes its address,
+  // and a picture's pixels of one size from those of another.
   std::uint64_t id() const { return id_; }
   int width() const { return w_; }
   int height() const { return h_; }
