@@ -17,10 +17,11 @@ constexpr std::size_t kCopyBudget = 16u << 20;
 constexpr std::size_t kMagnifiedCopy = 4;
 // Decoded pictures holding at least this much are let go once drawn only from kept copies for
 // this many frames. At 30 they stayed beside their copies through the end of the menu's
-// opening, when its pictures peak; at 10 roaming play peaked 1.8 MiB lower, with no frame
-// over 33 ms.
+// opening, when its pictures peak; at 10 roaming play peaked 1.8 MiB lower; at 3, 1.2 to
+// 3.8 MiB lower again after seven minutes (the menu's frame no longer held beside the records
+// panel opened during the opening), with no frame over 33 ms in either.
 constexpr std::size_t kReleaseBytes = 256u << 10;
-constexpr int kReleaseAfterFrames = 10;
+constexpr int kReleaseAfterFrames = 3;
 // Frames the lowest changing item must stay the same before the layers below it are kept.
 constexpr int kSteadyFrames = 8;
 // A copy whose item left the screen is kept this many frames while its picture is still
