@@ -46,6 +46,19 @@ TexturePtr picture(int w, int h, F shade) {
   return tex;
 }
 
+// A picture read by `source` once first drawn (on `worker`, or there and then), as the
+// backend makes one from a file.
+TexturePtr read_picture(int w, int h, engine::SurfaceSource source,
+                        std::shared_ptr<engine::DecodeWorker> worker = nullptr) {
+  auto tex = std::make_shared<Texture>();
+  tex->width = w;
+  tex->height = h;
+  tex->native = std::shared_ptr<void>(new engine::cpu::CpuPicture(w, h, std::move(source), std::move(worker)),
+                                      [](void* p) { delete static_cast<engine::cpu::CpuPicture*>(p); });
+  return tex;
+}
+engine::cpu::CpuPicture& pixels_of(const TexturePtr& t) { return *static_cast<engine::cpu::CpuPicture*>(t->native.get()); }
+
 // A soft round spot, opaque in the middle and clear at the corners.
 TexturePtr spot(int size, std::uint32_t rgb) {
   return picture(size, size, [=](int x, int y) {
@@ -467,10 +480,8 @@ TEST(CpuCompositor, ABigPictureKeptSmallIsNotLetGoBesideItsCopy) {
     SDL_FillRect(s, nullptr, 0xFF3080C0u);
     return s;
   };
-  auto tex = std::make_shared<Texture>();
-  tex->width = tex->height = kBig;
-  auto* pixels = new engine::cpu::CpuPicture(kBig, kBig, source);
-  tex->native = std::shared_ptr<void>(pixels, [](void* p) { delete static_cast<engine::cpu::CpuPicture*>(p); });
+  TexturePtr tex = read_picture(kBig, kBig, source);
+  engine::cpu::CpuPicture* pixels = &pixels_of(tex);
   Item preview;
   preview.texture = tex;
   preview.x = preview.y = 50;
@@ -504,10 +515,8 @@ TEST(CpuCompositor, AStillItemDrawnWhileSharperPixelsAreReadShowsThemOnceTheyArr
     return s;
   };
   auto worker = std::make_shared<engine::DecodeWorker>();
-  auto tex = std::make_shared<Texture>();
-  tex->width = tex->height = kBig;
-  auto* pixels = new engine::cpu::CpuPicture(kBig, kBig, source, worker);
-  tex->native = std::shared_ptr<void>(pixels, [](void* p) { delete static_cast<engine::cpu::CpuPicture*>(p); });
+  TexturePtr tex = read_picture(kBig, kBig, source, worker);
+  engine::cpu::CpuPicture* pixels = &pixels_of(tex);
   Target t(kSide, kSide);
   engine::cpu::Compositor c;
   const ViewRect view{0, 0, kSide, kSide};
@@ -537,9 +546,7 @@ TEST(CpuCompositor, AStillItemDrawnWhileSharperPixelsAreReadShowsThemOnceTheyArr
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   ASSERT_EQ(frames_after, 5) << "the sharper pixels never arrived";
-  auto sharp = std::make_shared<Texture>(*tex);
-  sharp->native = std::shared_ptr<void>(new engine::cpu::CpuPicture(kBig, kBig, source),
-                                        [](void* p) { delete static_cast<engine::cpu::CpuPicture*>(p); });
+  TexturePtr sharp = read_picture(kBig, kBig, source);
   list.items[0].texture = sharp.get();
   Target full(kSide, kSide);
   engine::cpu::Compositor once;
@@ -552,8 +559,6 @@ TEST(CpuCompositor, AStillItemDrawnWhileSharperPixelsAreReadShowsThemOnceTheyArr
 // its copy cut to the view is kept instead of its bigger picture, which lets its pixels go.
 TEST(CpuCompositor, ABigBackdropInTheKeptLayerIsKeptAsItsSmallerCopy) {
   constexpr int kSide = 300;
-  auto tex = std::make_shared<Texture>();
-  tex->width = tex->height = 400;
   engine::SurfaceSource source = [](int, std::string&) {
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 400, 400, 32, SDL_PIXELFORMAT_ARGB8888);
     for (int y = 0; y < 400; ++y)
@@ -562,13 +567,11 @@ TEST(CpuCompositor, ABigBackdropInTheKeptLayerIsKeptAsItsSmallerCopy) {
             0xFF000000u | static_cast<std::uint32_t>(x * 37 % 256) << 16 | static_cast<std::uint32_t>(y * 53 % 256) << 8;
     return s;
   };
-  auto* pixels = new engine::cpu::CpuPicture(400, 400, source);
-  tex->native = std::shared_ptr<void>(pixels, [](void* p) { delete static_cast<engine::cpu::CpuPicture*>(p); });
+  TexturePtr tex = read_picture(400, 400, source);
+  engine::cpu::CpuPicture* pixels = &pixels_of(tex);
   // The full redraws read the same pixels through a picture of their own: what one compositor
   // does with a picture's pixels must not steer the other.
-  auto same = std::make_shared<Texture>(*tex);
-  same->native = std::shared_ptr<void>(new engine::cpu::CpuPicture(400, 400, source),
-                                       [](void* p) { delete static_cast<engine::cpu::CpuPicture*>(p); });
+  TexturePtr same = read_picture(400, 400, source);
   Item back;
   back.texture = tex;
   back.x = back.y = kSide / 2.0f;
