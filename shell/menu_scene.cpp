@@ -58,6 +58,22 @@ struct Fit {
   }
 };
 
+// The frame round the view as its four edge pieces (`prefix` + top, bottom, left, right), at
+// 100 texels a unit: the top and bottom ones run the quad's width, the sides between them.
+void frame_edges(QuadRenderer& q, const std::string& prefix) {
+  TexturePtr top = assets::texture(prefix + "top.png"), bottom = assets::texture(prefix + "bottom.png"),
+             left = assets::texture(prefix + "left.png"), right = assets::texture(prefix + "right.png");
+  // A piece that is missing takes no room.
+  auto wide = [](const TexturePtr& t) { return t ? static_cast<float>(t->width) / 100 : 0.0f; };
+  auto high = [](const TexturePtr& t) { return t ? static_cast<float>(t->height) / 100 : 0.0f; };
+  const float w = q.size.x, h = q.size.y;
+  const float top_h = high(top), bottom_h = high(bottom), left_w = wide(left), right_w = wide(right);
+  q.pieces = {{{0, h - top_h, w, top_h}, top},
+              {{0, 0, w, bottom_h}, bottom},
+              {{0, bottom_h, left_w, h - top_h - bottom_h}, left},
+              {{w - right_w, bottom_h, right_w, h - top_h - bottom_h}, right}};
+}
+
 SpriteRenderer& world_sprite(std::string name, const char* path, Vec3 pos, float ppu, int order,
                              SceneObject* parent = nullptr, Color color = kit::kWhite) {
   SpriteRenderer& r = kit::sprite(std::move(name), path, pos, ppu, parent, order);
@@ -131,7 +147,7 @@ void build_menu_scene() {
     o.transform.local_position = {0, 0, 1};
     QuadRenderer& q = o.add<QuadRenderer>();
     q.size = {BaseView::CameraWidth / 100, BaseView::CameraHeight / 100};
-    q.texture = assets::texture("sprites/menu/frame.png");
+    frame_edges(q, "sprites/menu/frame_");
     C_Layers& layers = o.add<C_Layers>();
     layers.layer = "Foreground";
     layers.order = 0;

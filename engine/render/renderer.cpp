@@ -69,8 +69,15 @@ Rect SpriteRenderer::bounds() const { return world_bounds(transform().world_matr
 
 void QuadRenderer::emit(const DrawContext& ctx, const Affine& world, std::vector<DrawItem>& out) {
   if (material_color.a <= 0) return;
-  emit_local_rect(ctx, world, {-size.x / 2, -size.y / 2, size.x, size.y}, texture.get(), {0, 0, 1, 1}, material_color,
-                  DrawKind::Quad, object().name, out);
+  if (pieces.empty()) {
+    emit_local_rect(ctx, world, {-size.x / 2, -size.y / 2, size.x, size.y}, texture.get(), {0, 0, 1, 1},
+                    material_color, DrawKind::Quad, object().name, out);
+    return;
+  }
+  for (const Piece& p : pieces)
+    if (p.texture)
+      emit_local_rect(ctx, world, {p.local.x - size.x / 2, p.local.y - size.y / 2, p.local.w, p.local.h},
+                      p.texture.get(), {0, 0, 1, 1}, material_color, DrawKind::Quad, object().name, out);
 }
 
 Rect QuadRenderer::bounds() const {

@@ -57,9 +57,19 @@ class SpriteRenderer : public Renderer {
 // A flat quad with a material colour (and an optional texture), `size` in local units.
 class QuadRenderer : public Renderer {
  public:
+  // Part of a mostly clear picture over its own rectangle of the quad (local units from the
+  // quad's lower-left corner). A piece without its picture shows nothing.
+  struct Piece {
+    Rect local;
+    TexturePtr texture;
+  };
+
   Vec2 size{1, 1};
   Color material_color = colors::white;
   TexturePtr texture;
+  // When given, these are drawn in place of `texture` over the whole quad: a frame round the
+  // view keeps only its edges, not the clear pixels of its middle.
+  std::vector<Piece> pieces;
 
   void emit(const DrawContext& ctx, const Affine& world, std::vector<DrawItem>& out) override;
   Rect bounds() const override;

@@ -107,3 +107,44 @@ TEST_F(WorldDrawTest, TheDrawingOrderFollowsKeysChangedBetweenFrames) {
   quads[3]->transform().local_position.z = 2;
   EXPECT_EQ(order(), "spqt");
 }
+
+// A quad in pieces draws each piece over its own part of the quad with its own picture, in
+// the quad's colour; a piece whose picture is missing shows nothing, not a flat patch.
+TEST_F(WorldDrawTest, AQuadInPiecesDrawsEachPieceWithItsPictureAndNothingWhereOneIsMissing) {
+  auto picture = [](int w, int h) {
+    auto t = std::make_shared<Texture>();
+    t->width = w;
+    t->height = h;
+    return t;
+  };
+  TexturePtr left = picture(10, 40), right = picture(10, 40);
+  QuadRenderer* q = nullptr;
+  make([&] {
+    create_object("Camera").add<Camera>();
+    q = &create_object("framed").add<QuadRenderer>();
+    q->size = {4, 2};
+    q->material_color = {1, 1, 1, 0.5f};
+    q->pieces = {{{0, 0, 1, 2}, left}, {{1, 0, 2, 2}, nullptr}, {{3, 0, 1, 2}, right}};
+  });
+  step();
+  const std::vector<DrawItem>& items = backend.last_frame().items;
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(items[0].texture, left.get());
+  EXPECT_EQ(items[1].texture, right.get());
+  const Camera& camera = *game->find("Camera")->get<Camera>();
+  DrawContext ctx;
+  ctx.screen_w = 720;
+  ctx.screen_h = 1280;
+  ctx.pixels_per_unit = camera.pixels_per_unit();
+  ctx.pixels_per_unit_x = camera.pixels_per_unit_x();
+  ctx.camera_pos = camera.transform().position();
+  // The pieces' outer corners, local to the quad's centre: x from -2 to -1 and from 1 to 2.
+  const float x_of[2][2] = {{-2, -1}, {1, 2}};
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_FLOAT_EQ(items[i].color.a, 0.5f);
+    float lo = 1e9f, hi = -1e9f;
+    for (const Vertex& v : items[i].quad) lo = std::min(lo, v.x), hi = std::max(hi, v.x);
+    EXPECT_NEAR(lo, ctx.to_window({x_of[i][0], 0, 0}).x, 1e-3f) << "piece " << i;
+    EXPECT_NEAR(hi, ctx.to_window({x_of[i][1], 0, 0}).x, 1e-3f) << "piece " << i;
+  }
+}

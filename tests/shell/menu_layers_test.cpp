@@ -97,13 +97,15 @@ TEST(MenuLayers, TextsAndButtonsLieOverTheOrnamentsAndTheRecordsHeadingClearsIts
     }
     ASSERT_GE(on_top.size(), 12u);
     for (const char* ornament : {"Frame", "stars", "leaderboard_panel"}) {
-      const std::size_t o = index_of(items, ornament);
-      ASSERT_LT(o, items.size());
-      for (std::size_t t : on_top) {
-        if (intersects(drawn_bounds(items[o]), drawn_bounds(items[t]))) {
-          EXPECT_GT(t, o) << items[t].label << " is drawn under " << ornament;
-        }
+      bool seen = false;
+      for (std::size_t o = 0; o < items.size(); ++o) {
+        if (items[o].label != ornament) continue;
+        seen = true;
+        for (std::size_t t : on_top)
+          if (intersects(drawn_bounds(items[o]), drawn_bounds(items[t])))
+            EXPECT_GT(t, o) << items[t].label << " is drawn under " << ornament;
       }
+      EXPECT_TRUE(seen) << "nothing drawn named " << ornament;
     }
 
     // The stars do not shine through behind the total score: a backing covers its letters.
@@ -124,5 +126,46 @@ TEST(MenuLayers, TextsAndButtonsLieOverTheOrnamentsAndTheRecordsHeadingClearsIts
     EXPECT_TRUE(line_y < t.y || line_y > t.y + t.h)
         << "the header line at " << line_y << " runs through the heading, " << t.y << " to " << t.y + t.h;
     EXPECT_GT(t.y, p.y) << "the heading stays inside the panel";
+  }
+}
+
+// The frame round the view is drawn as its four edge pieces: together they make the frame's
+// whole rectangle round the view, meeting without a gap or an overlap, each at the same
+// texels a pixel, so that nothing tells them from one picture.
+TEST(MenuLayers, TheFrameIsItsFourEdgesMeetingWithoutAGap) {
+  for (auto [w, h] : {std::pair{450, 900}, std::pair{720, 1280}, std::pair{1280, 800}}) {
+    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+    Harness harness({.width = w, .height = h});
+    harness.start_at("Main");
+    harness.step_seconds(5);  // the opening has ended: the frame is fully shown
+    std::vector<Rect> pieces;
+    std::vector<const Texture*> pictures;
+    for (const DrawItem& d : harness.backend().last_frame().items)
+      if (d.label == "Frame") {
+        ASSERT_NE(d.texture, nullptr) << "a piece drawn without its picture";
+        pieces.push_back(drawn_bounds(d));
+        pictures.push_back(d.texture);
+      }
+    ASSERT_EQ(pieces.size(), 4u);
+    // In the order top, bottom, left, right.
+    const Rect &top = pieces[0], &bottom = pieces[1], &left = pieces[2], &right = pieces[3];
+    EXPECT_EQ(pictures[0]->width, 800);
+    EXPECT_EQ(pictures[0]->height + pictures[1]->height + pictures[2]->height, 1280);
+    EXPECT_EQ(pictures[2]->height, pictures[3]->height);
+    for (std::size_t i = 0; i < 4; ++i) {
+      EXPECT_NEAR(pieces[i].w / static_cast<float>(pictures[i]->width), top.w / 800.0f, 1e-4f) << "piece " << i;
+      EXPECT_NEAR(pieces[i].h / static_cast<float>(pictures[i]->height),
+                  top.h / static_cast<float>(pictures[0]->height), 1e-4f)
+          << "piece " << i;
+    }
+    constexpr float kPx = 1e-3f;
+    EXPECT_NEAR(top.x, bottom.x, kPx);
+    EXPECT_NEAR(top.w, bottom.w, kPx);
+    EXPECT_NEAR(left.x, top.x, kPx);
+    EXPECT_NEAR(right.x + right.w, top.x + top.w, kPx);
+    for (const Rect* side : {&left, &right}) {
+      EXPECT_NEAR(side->y, top.y + top.h, kPx) << "a side does not meet the top piece";
+      EXPECT_NEAR(side->y + side->h, bottom.y, kPx) << "a side does not meet the bottom piece";
+    }
   }
 }

@@ -22,7 +22,10 @@ PICTURES = {
     "sprites/ui/back.png": (128, 128),
     "sprites/ui/start.png": (400, 140),
     "sprites/menu/background.png": (800, 1280),
-    "sprites/menu/frame.png": (800, 1280),
+    "sprites/menu/frame_top.png": (800, 96),
+    "sprites/menu/frame_bottom.png": (800, 96),
+    "sprites/menu/frame_left.png": (64, 1088),
+    "sprites/menu/frame_right.png": (64, 1088),
     "sprites/menu/title.png": (700, 180),
     "sprites/menu/wheel_halo.png": (720, 720),
     "sprites/menu/light_bar_left.png": (60, 900),
@@ -61,7 +64,8 @@ SOUNDS["sounds/blick_line.wav"] = (0.35, 0.65)
 
 OTHER = ["fonts/DejaVuSans.ttf", "fonts/DejaVuSans-Bold.ttf", "fonts/LICENSE-DejaVu.txt",
          "fonts/NotoSansSC-Rating.otf", "fonts/NotoSansSC-Rating-Bold.otf", "fonts/LICENSE-NotoSansCJK.txt"]
-OPTIONAL = {"README.md"}
+# Kept in the assets folder beside what the script makes: its notes and the shipped settings.
+OPTIONAL = {"README.md", "config/game.conf"}
 
 
 def check_picture(root, name, size, problems):

@@ -76,6 +76,11 @@ def make_background(root):
     c.save(out(root, "sprites", "menu", "background.png"))
 
 
+# The frame's edge pieces: the top and bottom ones this many rows high, the side ones this
+# many columns wide (the game places them by the same figures).
+FRAME_TOP, FRAME_SIDE = 96, 64
+
+
 def make_frame(root):
     W, H = 800, 1280
     c = Canvas(W, H)
@@ -117,7 +122,15 @@ def make_frame(root):
     for x in (19, W - 19):
         for i in range(-2, 3):
             c.fill(cov(sd_polygon(c, regular(x, cy + 26 * i, 5 - abs(i), 4))), CYAN, 1.0 - 0.2 * abs(i))
-    c.save(out(root, "sprites", "menu", "frame.png"))
+    # Only the edges are kept, in four pieces: the open middle would cost the game 3 MiB of
+    # clear pixels each time the menu opens. The pieces meet where the edges run straight.
+    img = c.image()
+    clear = np.asarray(img)[FRAME_TOP:H - FRAME_TOP, FRAME_SIDE:W - FRAME_SIDE, 3]
+    assert not clear.any(), "the frame shows something outside its edge pieces"
+    for name, box in (("top", (0, 0, W, FRAME_TOP)), ("bottom", (0, H - FRAME_TOP, W, H)),
+                      ("left", (0, FRAME_TOP, FRAME_SIDE, H - FRAME_TOP)),
+                      ("right", (W - FRAME_SIDE, FRAME_TOP, W, H - FRAME_TOP))):
+        img.crop(box).save(out(root, "sprites", "menu", "frame_%s.png" % name), optimize=True)
 
 
 def make_title(root):
