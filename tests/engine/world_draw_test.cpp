@@ -6,6 +6,17 @@ using namespace engine;
 
 class WorldDrawTest : public EngineTest {};
 
+// How the fixture's 720x1280 window sees the world through `camera`.
+DrawContext window_context(const Camera& camera) {
+  DrawContext ctx;
+  ctx.screen_w = 720;
+  ctx.screen_h = 1280;
+  ctx.pixels_per_unit = camera.pixels_per_unit();
+  ctx.pixels_per_unit_x = camera.pixels_per_unit_x();
+  ctx.camera_pos = camera.transform().position();
+  return ctx;
+}
+
 // Quads under shared, nested and separate parents, made in an order that is not the drawing order.
 TEST_F(WorldDrawTest, QuadsAreDrawnAtTheirWorldCornersInLayerOrderAndDepthOrder) {
   struct Made {
@@ -44,13 +55,7 @@ TEST_F(WorldDrawTest, QuadsAreDrawnAtTheirWorldCornersInLayerOrderAndDepthOrder)
   // Layer first, then order in layer, then farther (larger depth) first, then creation order.
   const std::vector<std::string> want = {"root", "a2", "b1", "a3", "a1", "a4", "c1", "b2"};
   ASSERT_EQ(items.size(), want.size());
-  const Camera& camera = *game->find("Camera")->get<Camera>();
-  DrawContext ctx;
-  ctx.screen_w = 720;
-  ctx.screen_h = 1280;
-  ctx.pixels_per_unit = camera.pixels_per_unit();
-  ctx.pixels_per_unit_x = camera.pixels_per_unit_x();
-  ctx.camera_pos = camera.transform().position();
+  const DrawContext ctx = window_context(*game->find("Camera")->get<Camera>());
   for (std::size_t i = 0; i < want.size(); ++i) {
     SCOPED_TRACE(want[i]);
     EXPECT_EQ(items[i].label, want[i]);
@@ -131,13 +136,7 @@ TEST_F(WorldDrawTest, AQuadInPiecesDrawsEachPieceWithItsPictureAndNothingWhereOn
   ASSERT_EQ(items.size(), 2u);
   EXPECT_EQ(items[0].texture, left.get());
   EXPECT_EQ(items[1].texture, right.get());
-  const Camera& camera = *game->find("Camera")->get<Camera>();
-  DrawContext ctx;
-  ctx.screen_w = 720;
-  ctx.screen_h = 1280;
-  ctx.pixels_per_unit = camera.pixels_per_unit();
-  ctx.pixels_per_unit_x = camera.pixels_per_unit_x();
-  ctx.camera_pos = camera.transform().position();
+  const DrawContext ctx = window_context(*game->find("Camera")->get<Camera>());
   // The pieces' outer corners, local to the quad's centre: x from -2 to -1 and from 1 to 2.
   const float x_of[2][2] = {{-2, -1}, {1, 2}};
   for (int i = 0; i < 2; ++i) {

@@ -77,7 +77,7 @@ def make_background(root):
 
 
 # The frame's edge pieces: the top and bottom ones this many rows high, the side ones this
-# many columns wide (the game places them by the same figures).
+# many columns wide (the game places them by their pictures' sizes).
 FRAME_TOP, FRAME_SIDE = 96, 64
 
 
