@@ -45,6 +45,12 @@ int Mixer::playing() const {
 void Mixer::mix(std::int16_t* out, std::size_t frames) {
   const auto channels = static_cast<std::size_t>(channels_);
   std::lock_guard<std::mutex> lock(mutex_);
+  // Most of the time nothing plays: the device, asking dozens of times a second, gets silence
+  // without a sum.
+  if (std::none_of(voices_.begin(), voices_.end(), [](const Voice& voice) { return voice.on; })) {
+    std::fill_n(out, frames * channels, std::int16_t{0});
+    return;
+  }
   sum_.assign(frames * channels, 0);
   for (Voice& voice : voices_) {
     if (!voice.on) continue;
