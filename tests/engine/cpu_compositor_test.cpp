@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/core/pixel_memory.h"
 #include "engine/render/cpu/compositor.h"
 #include "engine/render/cpu/cpu_picture.h"
 #include "engine/render/decode_worker.h"
@@ -339,8 +340,11 @@ void check_sequence(unsigned seed, int frames, Pattern pattern = Pattern::busy) 
 TEST(CpuCompositor, DrawingOnlyTheDamageMatchesAFullRedraw) {
   for (unsigned seed : {1u, 2u, 3u, 4u}) {
     SCOPED_TRACE(seed);
+    const std::size_t mapped = engine::pixel_memory::mapped_bytes();
     check_sequence(seed, 90);
     if (HasFatalFailure()) return;
+    // Copies, coloured copies and kept layers are all given back with their compositor.
+    EXPECT_EQ(engine::pixel_memory::mapped_bytes(), mapped);
   }
 }
 
@@ -355,8 +359,10 @@ TEST(CpuCompositor, DrawingOnlyTheDamageMatchesAFullRedrawWhileOneItemChanges) {
 TEST(CpuCompositor, DrawingOnlyTheDamageMatchesAFullRedrawWhileItemsBlinkAtSeveralHeights) {
   for (unsigned seed : {8u, 9u, 10u}) {
     SCOPED_TRACE(seed);
+    const std::size_t mapped = engine::pixel_memory::mapped_bytes();
     check_sequence(seed, 160, Pattern::blinking);
     if (HasFatalFailure()) return;
+    EXPECT_EQ(engine::pixel_memory::mapped_bytes(), mapped);
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <system_error>
@@ -16,6 +17,7 @@
 #include "engine/audio/sdl_sound.h"
 #include "engine/backend/sdl/png_file.h"
 #include "engine/core/log.h"
+#include "engine/core/pixel_memory.h"
 #include "engine/platform/assets.h"
 #include "engine/render/cpu/cpu_renderer.h"
 #include "engine/render/gpu/gpu_renderer.h"
@@ -54,6 +56,19 @@ void keep_libraries_mapped() {
 void keep_libraries_mapped() {}
 #endif
 
+// SDL's blocks (the pixels of every picture read, of text drawn) in pixel memory, kept out of
+// the heap of small objects. Only while SDL holds nothing from the allocator before: a block
+// must go back to the one it came from.
+void use_pixel_memory_in_sdl() {
+  if (SDL_GetNumAllocations() != 0) return;
+  SDL_SetMemoryFunctions([](std::size_t n) { return pixel_memory::allocate(n); },
+                         [](std::size_t count, std::size_t size) {
+                           return size != 0 && count > SIZE_MAX / size ? nullptr : pixel_memory::allocate(count * size);
+                         },
+                         [](void* block, std::size_t n) { return pixel_memory::resize(block, n); },
+                         [](void* block) { pixel_memory::release(block); });
+}
+
 // SDL's video and events. The game takes no typed text, so X's table of compose
 // sequences (half a megabyte parsed while the first frame waits) is skipped; the
 // variable is set only meanwhile, so that programs the game opens keep theirs.
@@ -72,6 +87,7 @@ bool init_video() {
 }  // namespace
 
 SdlBackend::SdlBackend(SdlConfig config) : config_(std::move(config)) {
+  use_pixel_memory_in_sdl();
 #if defined(__linux__) && !defined(__ANDROID__)
   // Without a session bus, SDL's first bus call (keeping the screen awake) would make
   // libdbus start one by forking this many-threaded process, and such a child can hang

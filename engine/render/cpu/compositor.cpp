@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "engine/render/cpu/cpu_picture.h"
+#include "engine/render/cpu/pixel_image.h"
 
 namespace engine::cpu {
 namespace {
@@ -219,8 +220,6 @@ void multiply(pixman_image_t* img, std::uint32_t rgb) {
   pixman_image_unref(by);
   pixman_image_unref(one);
 }
-
-void free_bits(pixman_image_t*, void* bits) { std::free(bits); }
 
 // Copies the pixels of `where` between two images of one 32-bit format, row by row: a
 // plain copy, which pixman's general path makes several times dearer.
@@ -658,7 +657,7 @@ void Compositor::build_base(std::size_t k) {
           it->second.clear();
         }
     // In the target's own format, so that pixels go between the two as plain copies.
-    base_ = pixman_image_create_bits(pixman_image_get_format(target_), w, h, nullptr, 0);
+    base_ = new_image(pixman_image_get_format(target_), w, h);
     if (!base_) return;
   }
   // Drawn in its own pixels where it holds fewer items, from what it holds there.
@@ -821,15 +820,13 @@ bool Compositor::make_copy(const Rec& rec, pixman_image_t* src, const pixman_box
   auto finish = [&] {
     for (Growing& g : growing) {
       const int gw = g.x1 - g.x0;
-      auto* bits = static_cast<std::uint32_t*>(std::realloc(g.px, static_cast<std::size_t>(gw) * g.rows * 4));
+      auto* bits = static_cast<std::uint32_t*>(pixel_memory::resize(g.px, static_cast<std::size_t>(gw) * g.rows * 4));
       if (bits) g.px = bits;
-      pixman_image_t* img = pixman_image_create_bits(PIXMAN_a8r8g8b8, gw, g.rows, g.px, gw * 4);
+      pixman_image_t* img = image_over(PIXMAN_a8r8g8b8, gw, g.rows, g.px, gw * 4);
       if (!img) {
-        std::free(g.px);
         ok = false;
         continue;
       }
-      pixman_image_set_destroy_function(img, free_bits, g.px);
       c.parts.push_back({img, box.x1 + g.x0, box.y1 + g.y0});
     }
     growing.clear();
@@ -873,7 +870,7 @@ bool Compositor::make_copy(const Rec& rec, pixman_image_t* src, const pixman_box
       finish();
       for (auto [first, end] : runs) {
         Growing g{first * kTile, std::min(w, end * kTile), y};
-        g.px = static_cast<std::uint32_t*>(std::malloc(static_cast<std::size_t>(g.x1 - g.x0) * (h - y) * 4));
+        g.px = static_cast<std::uint32_t*>(pixel_memory::allocate(static_cast<std::size_t>(g.x1 - g.x0) * (h - y) * 4));
         if (!g.px) ok = false;
         growing.push_back(g);
       }
@@ -890,7 +887,7 @@ bool Compositor::make_copy(const Rec& rec, pixman_image_t* src, const pixman_box
   if (ok) {
     finish();
   } else {
-    for (Growing& g : growing) std::free(g.px);
+    for (Growing& g : growing) pixel_memory::release(g.px);
   }
   pixman_image_set_transform(src, nullptr);
   pixman_image_set_repeat(src, PIXMAN_REPEAT_NONE);
@@ -937,7 +934,7 @@ bool Compositor::keep_alpha_only(Copy& c) {
   std::vector<pixman_image_t*> alphas;
   for (const Copy::Part& p : c.parts) {
     const int w = pixman_image_get_width(p.image), h = pixman_image_get_height(p.image);
-    pixman_image_t* a = pixman_image_create_bits(PIXMAN_a8, w, h, nullptr, 0);
+    pixman_image_t* a = new_image(PIXMAN_a8, w, h);
     if (!a) {
       for (pixman_image_t* made : alphas) pixman_image_unref(made);
       return false;
@@ -1053,7 +1050,7 @@ pixman_image_t* Compositor::tinted_source(const Rec& rec, pixman_image_t* src) {
   // Never one bigger than the budget either: the picture fifteen's dark slot, a tile of a
   // 1024x1024 picture, kept its whole picture coloured (4 MiB) while it moved.
   if (bytes + static_cast<std::size_t>(w) * h * 4 > kTintedBudget) return nullptr;
-  pixman_image_t* out = pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, nullptr, 0);
+  pixman_image_t* out = new_image(PIXMAN_a8r8g8b8, w, h);
   if (!out) return nullptr;
   pixman_image_composite32(PIXMAN_OP_SRC, src, nullptr, out, 0, 0, 0, 0, 0, 0, w, h);
   multiply(out, rgb);

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "engine/core/log.h"
+#include "engine/render/cpu/pixel_image.h"
 
 namespace engine::cpu {
 namespace {
@@ -21,13 +22,11 @@ constexpr int kMaxShrink = 8;
 // does not keep its big pixels there.
 constexpr int kSmallerAfterFrames = 30;
 
-void free_bits(pixman_image_t*, void* bits) { std::free(bits); }
-
 // `img` made `shrink` times smaller, each pixel the average of a block of them.
 pixman_image_t* shrunk(pixman_image_t* img, int shrink) {
   const int w = std::max(1, pixman_image_get_width(img) / shrink),
             h = std::max(1, pixman_image_get_height(img) / shrink);
-  pixman_image_t* out = pixman_image_create_bits(pixman_image_get_format(img), w, h, nullptr, 0);
+  pixman_image_t* out = new_image(pixman_image_get_format(img), w, h);
   if (!out) return nullptr;
   pixman_transform_t t;
   pixman_transform_init_scale(&t, pixman_int_to_fixed(shrink), pixman_int_to_fixed(shrink));
@@ -98,7 +97,7 @@ pixman_image_t* to_image(SDL_Surface* s, int shrink, std::string& error, bool ta
   const bool in_place = take && fast_format(s->format->format) && s->pitch % 4 == 0 && !SDL_MUSTLOCK(s);
   const int stride = in_place ? s->pitch : s->w * 4;
   auto* bits = in_place ? static_cast<std::uint32_t*>(s->pixels)
-                        : static_cast<std::uint32_t*>(std::malloc(static_cast<std::size_t>(stride) * s->h));
+                        : static_cast<std::uint32_t*>(pixel_memory::allocate(static_cast<std::size_t>(stride) * s->h));
   bool ok = bits != nullptr && SDL_LockSurface(s) == 0;
   if (ok) {
     // SDL premultiplies 0xAARRGGBB pixels only, through a generic per-pixel path; the
@@ -124,7 +123,7 @@ pixman_image_t* to_image(SDL_Surface* s, int shrink, std::string& error, bool ta
     if (in_place)
       pixman_image_set_destroy_function(img, free_surface, s);
     else
-      pixman_image_set_destroy_function(img, free_bits, bits);
+      pixman_image_set_destroy_function(img, release_pixels, bits);
     if (shrink > 1)
       if (pixman_image_t* small = shrunk(img, shrink)) {
         pixman_image_unref(img);
@@ -134,7 +133,7 @@ pixman_image_t* to_image(SDL_Surface* s, int shrink, std::string& error, bool ta
     if (in_place)
       SDL_FreeSurface(s);
     else
-      std::free(bits);
+      pixel_memory::release(bits);
     error = "cannot convert picture: " + std::string(SDL_GetError());
   }
   if (take && !in_place) SDL_FreeSurface(s);
