@@ -71,7 +71,7 @@ for s in ${scenes[@]+"${scenes[@]}"}; do
 done
 if [ "$window_seconds" != 0 ]; then
   if command -v xvfb-run >/dev/null; then
-    # As the desktop entry and tools/play.sh start the game.
+    # As the installed `mindquarry` command and tools/play.sh start the game.
     GLIBC_TUNABLES="${GLIBC_TUNABLES:+$GLIBC_TUNABLES:}glibc.malloc.tcache_count=0" \
       run "fast-window" xvfb-run -a -s "-screen 0 1280x1024x24" "$fast" --quit-after "$window_seconds" &
     pids+=($!)

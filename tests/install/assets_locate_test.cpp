@@ -36,13 +36,13 @@ class Locate : public ::testing::Test {
 }  // namespace
 
 TEST_F(Locate, FindsTheInstalledShareFolderFromTheProgramsOwnFolder) {
-  fs::path exe = program("usr/bin/mindquarry");
+  fs::path exe = program("usr/libexec/mindquarry/mindquarry");
   fs::path share = assets("usr/share/mindquarry");
   EXPECT_EQ(engine::assets::locate(exe), share);
   // Through a relative name too, as when started as ./mindquarry.
   fs::path here = fs::current_path();
   fs::current_path(top / "usr");
-  EXPECT_EQ(engine::assets::locate("bin/mindquarry"), share);
+  EXPECT_EQ(engine::assets::locate("libexec/mindquarry/mindquarry"), share);
   fs::current_path(here);
 }
 
@@ -54,7 +54,7 @@ TEST_F(Locate, AnAssetsFolderBesideTheProgramComesFirst) {
 }
 
 TEST_F(Locate, ALinkToTheProgramLeadsToTheRealInstall) {
-  fs::path exe = program("opt/mq/bin/mindquarry");
+  fs::path exe = program("opt/mq/libexec/mindquarry/mindquarry");
   fs::path share = assets("opt/mq/share/mindquarry");
   fs::create_directories(top / "usr/games");
   fs::create_symlink(exe, top / "usr/games/mindquarry");
@@ -64,7 +64,7 @@ TEST_F(Locate, ALinkToTheProgramLeadsToTheRealInstall) {
 TEST_F(Locate, WithoutAnyAssetsNearbyTheBuiltInFolderStays) {
   // A share/mindquarry without its sounds is not taken for the assets.
   fs::create_directories(top / "share/mindquarry/sprites");
-  EXPECT_EQ(engine::assets::locate(program("bin/mindquarry")), engine::assets::root());
+  EXPECT_EQ(engine::assets::locate(program("libexec/mindquarry/mindquarry")), engine::assets::root());
 }
 
 TEST_F(Locate, ABareNameIsTheRunningProgramNotAFileInTheCurrentFolder) {

@@ -1,6 +1,6 @@
 """Checks the installed game: the layout `cmake --install` makes, the Debian package cpack makes,
-and that the installed binary, moved elsewhere and found on PATH, runs to the menu on its own
-installed assets.
+and that the installed command, moved elsewhere and found on PATH, starts the game and runs it
+to the menu on its own installed assets.
 
     python3 tests/install/run_install.py --build build/test --source . --check layout
     python3 tests/install/run_install.py --build build/test --source . --check deb
@@ -21,6 +21,8 @@ import sys
 import tempfile
 
 APP_ID = "org.mindquarry.Mindquarry"
+# bin/mindquarry is the launcher that starts the game installed here.
+GAME = "libexec/mindquarry/mindquarry"
 ICON_SIZES = (16, 24, 32, 48, 64, 128, 256)
 SKIPPED = 77
 
@@ -49,6 +51,7 @@ def check_layout(prefix):
     """The files a distribution expects, in the places it expects them."""
     share = os.path.join(prefix, "share")
     expect(os.access(os.path.join(prefix, "bin", "mindquarry"), os.X_OK), "no executable bin/mindquarry")
+    expect(os.access(os.path.join(prefix, GAME), os.X_OK), "no executable " + GAME)
     for relative in ("sounds", "fonts/DejaVuSans.ttf", "sprites/icon.png", "Resources", "config/game.conf"):
         expect(os.path.exists(os.path.join(share, "mindquarry", relative)), "no share/mindquarry/" + relative)
     expect(os.path.isfile(os.path.join(share, "applications", APP_ID + ".desktop")), "no desktop entry")
@@ -130,6 +133,41 @@ def check_runs(prefix, scratch):
         expect(not missing, "%s lacks files:\n%s" % (program, "\n".join(missing)))
 
 
+def check_launcher(prefix, scratch):
+    """bin/mindquarry starts the game beside it, with its arguments and glibc's per-thread caches
+    off, and leaves a caller's own cache setting as it is. A stand-in game shows what it got."""
+    top = os.path.join(scratch, "launcher")
+    os.makedirs(os.path.join(top, "bin"))
+    launcher = os.path.join(top, "bin", "mindquarry")
+    shutil.copy2(os.path.join(prefix, "bin", "mindquarry"), launcher)
+    game = os.path.join(top, GAME)
+    r = run([launcher, "--version"])
+    expect(r.returncode == 127 and "cannot find the game at" in r.stderr and r.stderr.count("\n") == 1,
+           "without its game the launcher exited %d:\n%s" % (r.returncode, r.stderr))
+    os.makedirs(os.path.dirname(game))
+    with open(game, "w") as f:
+        f.write('#!/bin/sh\nprintf "%s\\n" "$0" "${GLIBC_TUNABLES-unset}" "$@"\n')
+    os.chmod(game, 0o755)
+    off = "glibc.malloc.tcache_count=0"
+    for given, expected in ((None, off), ("", off),
+                            ("glibc.malloc.mmap_threshold=4096", "glibc.malloc.mmap_threshold=4096:" + off),
+                            ("glibc.malloc.tcache_count=7", "glibc.malloc.tcache_count=7"),
+                            ("glibc.malloc.mxfast=0:glibc.malloc.tcache_count=3",
+                             "glibc.malloc.mxfast=0:glibc.malloc.tcache_count=3")):
+        env = {k: v for k, v in os.environ.items() if k != "GLIBC_TUNABLES"}
+        if given is not None:
+            env["GLIBC_TUNABLES"] = given
+        # Through a link, as a packager's /usr/games/mindquarry would be.
+        for program in (launcher, os.path.join(top, "link")):
+            if not os.path.lexists(program):
+                os.symlink(launcher, program)
+            r = run([program, "--seed", "3", "two words", ""], env=env)
+            expect(r.returncode == 0, "the launcher exited %d:\n%s" % (r.returncode, r.stderr))
+            got = r.stdout.split("\n")
+            expect(got == [os.path.realpath(game), expected, "--seed", "3", "two words", "", ""],
+                   "GLIBC_TUNABLES=%r through %s started %s" % (given, program, got))
+
+
 def check_no_curl_offline(prefix, scratch):
     """libcurl is opened by the web worker on the first request: never at start-up, never offline."""
     binary = os.path.join(prefix, "bin", "mindquarry")
@@ -157,6 +195,7 @@ def install_layout(args, scratch):
     os.makedirs(os.path.dirname(moved))
     os.rename(prefix, moved)
     check_runs(moved, scratch)
+    check_launcher(moved, scratch)
     check_no_curl_offline(moved, scratch)
 
 
@@ -182,7 +221,8 @@ def build_deb(args, scratch):
                     "libsqlite3-0", "libcurl4"):
         expect(re.search(r"(^|, )%s\b" % re.escape(library), depends), "Depends lacks %s: %s" % (library, depends))
     listing = run(["dpkg-deb", "-c", deb]).stdout
-    expect(" ./usr/bin/mindquarry\n" in listing, "the package has no /usr/bin/mindquarry:\n" + listing)
+    for path in ("bin/mindquarry", GAME):
+        expect(" ./usr/%s\n" % path in listing, "the package has no /usr/%s:\n%s" % (path, listing))
     owners = {line.split()[1] for line in listing.splitlines()}
     expect(owners == {"root/root"}, "files owned by %s in the package" % owners)
     root = os.path.join(scratch, "unpacked")
