@@ -13,26 +13,14 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/launcher_env.h"
+
 // Where the game is, from the folder of this launcher (set by the build from the install dirs).
 #ifndef MINDQUARRY_GAME_FROM_LAUNCHER
 #define MINDQUARRY_GAME_FROM_LAUNCHER "../libexec/mindquarry/mindquarry"
 #endif
 
 namespace {
-
-constexpr char kTunable[] = "glibc.malloc.tcache_count";
-constexpr char kCachesOff[] = "glibc.malloc.tcache_count=0";
-
-// GLIBC_TUNABLES is name=value pairs joined by ':'. A caller's own cache count wins.
-bool sets_cache_count(const char* tunables) {
-  const size_t name = sizeof kTunable - 1;
-  for (const char* p = tunables; p && *p;) {
-    const char* end = std::strchr(p, ':');
-    if (std::strncmp(p, kTunable, name) == 0 && p[name] == '=') return true;
-    p = end ? end + 1 : nullptr;
-  }
-  return false;
-}
 
 int fail(const char* what, const char* path) {
   std::fprintf(stderr, "mindquarry: %s %s: %s\n", what, path, std::strerror(errno));
@@ -57,14 +45,18 @@ int main(int argc, char** argv) {
   char game[PATH_MAX];
   if (!realpath(beside, game)) return fail("cannot find the game at", beside);
 
-  const char* tunables = std::getenv("GLIBC_TUNABLES");
-  if (!sets_cache_count(tunables)) {
+  // A caller's own cache count wins; other settings of theirs are kept.
+  const char* tunables = std::getenv(launcher_env::kTunables);
+  if (!launcher_env::sets_cache_count(tunables)) {
     char joined[4096];
-    int len = tunables && *tunables ? std::snprintf(joined, sizeof joined, "%s:%s", tunables, kCachesOff)
-                                    : std::snprintf(joined, sizeof joined, "%s", kCachesOff);
+    int len = tunables && *tunables
+                  ? std::snprintf(joined, sizeof joined, "%s:%s", tunables, launcher_env::kCachesOff)
+                  : std::snprintf(joined, sizeof joined, "%s", launcher_env::kCachesOff);
     // Too long a setting of the caller's own is left as it stands rather than cut.
-    if (len < int(sizeof joined) && setenv("GLIBC_TUNABLES", joined, 1) != 0)
-      return fail("cannot set", "GLIBC_TUNABLES");
+    if (len < int(sizeof joined)) {
+      if (setenv(launcher_env::kTunables, joined, 1) != 0 || setenv(launcher_env::kAddedMark, "1", 1) != 0)
+        return fail("cannot set", launcher_env::kTunables);
+    }
   }
 
   // The game finds its assets from its own path, so it is started under that name.

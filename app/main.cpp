@@ -12,6 +12,7 @@
 
 #include "app/command_line.h"
 #include "app/game_settings.h"
+#include "app/launcher_env.h"
 #include "app/monkey.h"
 #include "app/scene_list.h"
 #include "app/script.h"
@@ -29,6 +30,7 @@
 
 int main(int argc, char** argv) {
   auto started = std::chrono::steady_clock::now();
+  launcher_env::restore_caller_tunables();
   ParseResult parsed = parse_command_line({argv + 1, argv + argc});
   if (!parsed.error.empty()) {
     std::cerr << "mindquarry: " << parsed.error << "\n" << usage();

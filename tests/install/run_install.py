@@ -146,15 +146,16 @@ def check_launcher(prefix, scratch):
            "without its game the launcher exited %d:\n%s" % (r.returncode, r.stderr))
     os.makedirs(os.path.dirname(game))
     with open(game, "w") as f:
-        f.write('#!/bin/sh\nprintf "%s\\n" "$0" "${GLIBC_TUNABLES-unset}" "$@"\n')
+        f.write('#!/bin/sh\nprintf "%s\\n" "$0" "${GLIBC_TUNABLES-unset}" "${MINDQUARRY_ADDED_TUNABLE-}" "$@"\n')
     os.chmod(game, 0o755)
     off = "glibc.malloc.tcache_count=0"
-    for given, expected in ((None, off), ("", off),
-                            ("glibc.malloc.mmap_threshold=4096", "glibc.malloc.mmap_threshold=4096:" + off),
-                            ("glibc.malloc.tcache_count=7", "glibc.malloc.tcache_count=7"),
-                            ("glibc.malloc.mxfast=0:glibc.malloc.tcache_count=3",
-                             "glibc.malloc.mxfast=0:glibc.malloc.tcache_count=3")):
-        env = {k: v for k, v in os.environ.items() if k != "GLIBC_TUNABLES"}
+    # The mark tells the game it may take the setting out again for the programs it starts.
+    for given, expected, mark in ((None, off, "1"), ("", off, "1"),
+                                  ("glibc.malloc.mmap_threshold=4096", "glibc.malloc.mmap_threshold=4096:" + off, "1"),
+                                  ("glibc.malloc.tcache_count=7", "glibc.malloc.tcache_count=7", ""),
+                                  ("glibc.malloc.mxfast=0:glibc.malloc.tcache_count=3",
+                                   "glibc.malloc.mxfast=0:glibc.malloc.tcache_count=3", "")):
+        env = {k: v for k, v in os.environ.items() if k not in ("GLIBC_TUNABLES", "MINDQUARRY_ADDED_TUNABLE")}
         if given is not None:
             env["GLIBC_TUNABLES"] = given
         # Through a link, as a packager's /usr/games/mindquarry would be.
@@ -164,7 +165,7 @@ def check_launcher(prefix, scratch):
             r = run([program, "--seed", "3", "two words", ""], env=env)
             expect(r.returncode == 0, "the launcher exited %d:\n%s" % (r.returncode, r.stderr))
             got = r.stdout.split("\n")
-            expect(got == [os.path.realpath(game), expected, "--seed", "3", "two words", "", ""],
+            expect(got == [os.path.realpath(game), expected, mark, "--seed", "3", "two words", "", ""],
                    "GLIBC_TUNABLES=%r through %s started %s" % (given, program, got))
 
 
