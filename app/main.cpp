@@ -69,6 +69,7 @@ int main(int argc, char** argv) {
     engine::log::warning("no data folder lock (" + lock.problem() + "); a second copy would not be stopped");
 
   engine::log::set_tracing(opt.trace);
+  engine::log::keep_lines(0);
   if (opt.seed)
     engine::random::seed(*opt.seed);
   else

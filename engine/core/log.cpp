@@ -6,10 +6,9 @@
 namespace engine::log {
 namespace {
 
-constexpr std::size_t kRingSize = 4096;
-
 struct State {
   std::deque<Line> ring;
+  std::size_t kept = 4096;
   bool tracing = false;
   bool echo = true;
   const double* clock = nullptr;
@@ -26,8 +25,9 @@ void write(Level level, std::string_view text, std::size_t stamp = 0) {
     const char* prefix = level == Level::Warning ? "warning: " : level == Level::Error ? "error: " : "";
     std::fprintf(stderr, "%s%.*s\n", prefix, static_cast<int>(text.size()), text.data());
   }
+  if (s.kept == 0) return;
   s.ring.push_back({level, std::string(text), stamp});
-  if (s.ring.size() > kRingSize) s.ring.pop_front();
+  if (s.ring.size() > s.kept) s.ring.pop_front();
 }
 
 }  // namespace
@@ -49,6 +49,13 @@ void trace(std::string_view text) {
 }
 
 void set_echo(bool on) { state().echo = on; }
+
+void keep_lines(std::size_t n) {
+  State& s = state();
+  s.kept = n;
+  while (s.ring.size() > n) s.ring.pop_front();
+  if (n == 0) std::deque<Line>().swap(s.ring);  // its blocks too
+}
 
 std::vector<Line> recent() { return {state().ring.begin(), state().ring.end()}; }
 

@@ -31,6 +31,10 @@ void trace(std::string_view text);
 // Lines written to stderr are only those at or above this level (tests keep stderr quiet).
 void set_echo(bool on);
 
+// How many recent lines the ring keeps (4096 unless set). Only tests read it; the game keeps
+// none, so a long traced session holds no more memory than a short one.
+void keep_lines(std::size_t n);
+
 // The in-memory ring holds the most recent lines. Lookups compare a line's message (a trace
 // line without its clock stamp): whole lines by default, so "True" never counts "render  True";
 // the _prefix and _fragment forms are for lines that carry paths, numbers or data.

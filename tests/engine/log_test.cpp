@@ -16,6 +16,7 @@ class LogTest : public ::testing::Test {
   }
   void TearDown() override {
     log::set_clock(nullptr);
+    log::keep_lines(4096);
     log::clear();
   }
   double clock = 12.5;
@@ -63,3 +64,17 @@ TEST_F(LogTest, TraceLinesKeepTheirStampInTheRing) {
 }
 
 }  // namespace
+
+TEST_F(LogTest, TheRingKeepsOnlyTheLinesItIsToldToAndTheGameKeepsNone) {
+  for (const char* line : {"one", "two", "three"}) log::info(line);
+  log::keep_lines(2);
+  log::warning("four");
+  std::vector<std::string> kept;
+  for (const log::Line& line : log::recent()) kept.push_back(line.text);
+  EXPECT_EQ(kept, (std::vector<std::string>{"three", "four"}));
+  log::keep_lines(0);
+  log::error("five");
+  log::trace("six");
+  EXPECT_TRUE(log::recent().empty());
+  EXPECT_FALSE(log::contains("five"));
+}
