@@ -417,6 +417,43 @@ TEST(CpuCompositor, KeepsOnlyTheShownPartsOfAStillItem) {
       << "its clear middle is not kept";
 }
 
+// In a wide window the view stands between bars: the layer kept under a blinking item holds
+// pixels for the view alone, and still gives the picture a full redraw gives.
+TEST(CpuCompositor, TheKeptLayerOfAWideWindowHoldsTheViewAlone) {
+  constexpr int kW = 640, kH = 300;
+  const ViewRect view = engine::place_view(kW, kH);
+  ASSERT_GT(view.x, 100) << "a view between bars";
+  Target t(kW, kH);
+  engine::cpu::Compositor c;
+  Item back;  // flat pieces: nothing is copied, so what is mapped is the kept layer
+  back.x = view.x + view.w / 2.0f, back.y = view.y + view.h / 2.0f;
+  back.w = static_cast<float>(view.w), back.h = static_cast<float>(view.h);
+  back.color = {0.2f, 0.5f, 0.3f, 1};
+  Item band = back;
+  band.h = 40;
+  band.color = {0.9f, 0.8f, 0.1f, 0.5f};
+  Item blink = back;
+  blink.w = blink.h = 50;
+  blink.color = {1, 1, 1, 1};
+  DrawList list;
+  const std::size_t mapped = engine::pixel_memory::mapped_bytes();
+  std::size_t held = 0;
+  for (int f = 0; f < 30; ++f) {
+    blink.color.a = 0.2f + 0.025f * static_cast<float>(f);
+    list.items = {to_draw(back), to_draw(band), to_draw(blink)};
+    c.draw(t.image, list, view, f == 0);
+    held = std::max(held, engine::pixel_memory::mapped_bytes() - mapped);
+  }
+  Target full(kW, kH);
+  engine::cpu::Compositor once;
+  once.draw(full.image, list, view, true);
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) ASSERT_LE(channel_gap(t.at(x, y), full.at(x, y)), 2) << "pixel " << x << "," << y;
+  const std::size_t view_bytes = static_cast<std::size_t>(view.w) * view.h * 4;
+  EXPECT_GE(held, view_bytes) << "the items under the blinking one are kept";
+  EXPECT_LE(held, view_bytes + 8192) << "the bars beside the view are not";
+}
+
 // A big item turning and coloured, resampled every frame, goes through the scratch buffers
 // a strip of rows at a time: they never hold its whole size beside the pictures.
 TEST(CpuCompositor, ABigMovingItemNeedsNoBufferOfItsWholeSize) {

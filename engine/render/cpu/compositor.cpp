@@ -76,6 +76,10 @@ pixman_box32_t bounds(const std::array<Vertex, 4>& q) {
           static_cast<int>(std::ceil(lim(maxx))), static_cast<int>(std::ceil(lim(maxy)))};
 }
 
+bool same(const pixman_box32_t& a, const pixman_box32_t& b) {
+  return a.x1 == b.x1 && a.y1 == b.y1 && a.x2 == b.x2 && a.y2 == b.y2;
+}
+
 pixman_box32_t intersect(const pixman_box32_t& a, const pixman_box32_t& b) {
   return {std::max(a.x1, b.x1), std::max(a.y1, b.y1), std::min(a.x2, b.x2), std::min(a.y2, b.y2)};
 }
@@ -221,9 +225,10 @@ void multiply(pixman_image_t* img, std::uint32_t rgb) {
   pixman_image_unref(one);
 }
 
-// Copies the pixels of `where` between two images of one 32-bit format, row by row: a
-// plain copy, which pixman's general path makes several times dearer.
-void copy_pixels(pixman_image_t* from, pixman_image_t* to, const pixman_region32_t& where) {
+// Copies the pixels of `where` inside `view` between two images of one 32-bit format, row by
+// row: a plain copy, which pixman's general path makes several times dearer. The kept layer
+// has pixels inside the view alone.
+void copy_pixels(pixman_image_t* from, pixman_image_t* to, const pixman_region32_t& where, const pixman_box32_t& view) {
   const auto* src = reinterpret_cast<const std::uint8_t*>(pixman_image_get_data(from));
   auto* dst = reinterpret_cast<std::uint8_t*>(pixman_image_get_data(to));
   const int ss = pixman_image_get_stride(from), ds = pixman_image_get_stride(to);
@@ -232,7 +237,7 @@ void copy_pixels(pixman_image_t* from, pixman_image_t* to, const pixman_region32
   int n = 0;
   const pixman_box32_t* rects = pixman_region32_rectangles(&where, &n);
   for (int i = 0; i < n; ++i) {
-    const pixman_box32_t r = intersect(rects[i], {0, 0, w, h});
+    const pixman_box32_t r = intersect(intersect(rects[i], {0, 0, w, h}), view);
     if (empty(r)) continue;
     const auto bytes = static_cast<std::size_t>(r.x2 - r.x1) * 4;
     for (int y = r.y1; y < r.y2; ++y)
@@ -566,7 +571,7 @@ void Compositor::paint(pixman_image_t* dst, const pixman_region32_t& where, std:
     pixman_region32_intersect(&st.from.r, &where, &kept.region.r);
     if (st.from.empty()) continue;
     pixman_region32_subtract(&bare.r, &bare.r, &st.from.r);
-    if (on_target) copy_pixels(base_, dst, st.from.r);
+    if (on_target) copy_pixels(base_, dst, st.from.r, area_);
     starts.push_back(std::move(st));
   }
   if (!bare.empty()) {
@@ -610,7 +615,7 @@ void Compositor::paint(pixman_image_t* dst, const pixman_region32_t& where, std:
       grew = true;
     }
     for (; next_snap < snaps.size() && snaps[next_snap].k <= k; ++next_snap)
-      copy_pixels(dst, base_, snaps[next_snap].region.r);
+      copy_pixels(dst, base_, snaps[next_snap].region.r, area_);
     if (grew || !clip_set) {
       if (active.empty()) continue;
       pixman_image_set_clip_region32(dst, &active.r);
@@ -642,9 +647,9 @@ void Compositor::paint(pixman_image_t* dst, const pixman_region32_t& where, std:
 }
 
 void Compositor::build_base(std::size_t k) {
-  // In target pixels up to the view's far corner, so that it is drawn as the target is.
-  const int w = area_.x2, h = area_.y2;
-  if (base_ && (pixman_image_get_width(base_) != w || pixman_image_get_height(base_) != h)) drop_kept();
+  // Addressed in target pixels, so that it is drawn as the target is, with pixels for the view
+  // alone: in a wide window the bars beside it would be a third of it or more.
+  if (base_ && !same(base_area_, area_)) drop_kept();
   if (!base_) {
     // The copies of what goes into it are let go first, so the two are never held together;
     // not those that are all that is left of a picture's pixels (reading it again would stall),
@@ -657,8 +662,9 @@ void Compositor::build_base(std::size_t k) {
           it->second.clear();
         }
     // In the target's own format, so that pixels go between the two as plain copies.
-    base_ = new_image(pixman_image_get_format(target_), w, h);
+    base_ = new_image_within(pixman_image_get_format(target_), area_);
     if (!base_) return;
+    base_area_ = area_;
   }
   // Drawn in its own pixels where it holds fewer items, from what it holds there.
   Region fewer;

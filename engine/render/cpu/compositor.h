@@ -175,6 +175,7 @@ class Compositor {
   // change has held for a while, below it over the whole view), so that redrawing a
   // change starts from it.
   pixman_image_t* base_ = nullptr;
+  pixman_box32_t base_area_{0, 0, 0, 0};  // the view it has pixels for
   std::vector<Kept> kept_;  // by k, apart from each other
   std::vector<Change> changes_;
   const pixman_region32_t* painting_ = nullptr;  // the pixels being drawn
