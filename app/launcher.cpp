@@ -29,8 +29,7 @@ int fail(const char* what, const char* path) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  (void)argc;
+int main(int, char** argv) {
   char self[PATH_MAX];
   ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
   if (n <= 0) return fail("cannot tell where it is installed from", "/proc/self/exe");
