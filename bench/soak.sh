@@ -37,13 +37,14 @@ if [ "$window_only" = 1 ] && [ "$window_seconds" = 0 ]; then
   exit 2
 fi
 build_checked() { [ "$window_only" = 1 ] || { cmake --preset test && cmake --build --preset test --target mindquarry; }; }
-if ! { build_checked && cmake --preset release && cmake --build --preset release --target mindquarry; } >"$log" 2>&1; then
+if ! { build_checked && cmake --preset release && cmake --build --preset release --target mindquarry mindquarry_launcher; } >"$log" 2>&1; then
   tail -n 60 "$log" >&2
   echo "soak: build failed, whole log in $log" >&2
   exit 1
 fi
 checked=build/test/mindquarry
 fast=build/release/mindquarry
+launcher=build/release/bin/mindquarry
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
@@ -71,9 +72,8 @@ for s in ${scenes[@]+"${scenes[@]}"}; do
 done
 if [ "$window_seconds" != 0 ]; then
   if command -v xvfb-run >/dev/null; then
-    # As the installed `mindquarry` command and tools/play.sh start the game.
-    GLIBC_TUNABLES="${GLIBC_TUNABLES:+$GLIBC_TUNABLES:}glibc.malloc.tcache_count=0" \
-      run "fast-window" xvfb-run -a -s "-screen 0 1280x1024x24" "$fast" --quit-after "$window_seconds" &
+    # Through the launcher, as a player starts the game.
+    run "fast-window" xvfb-run -a -s "-screen 0 1280x1024x24" "$launcher" --quit-after "$window_seconds" &
     pids+=($!)
   else
     echo "soak: no xvfb-run, the window row is skipped" >&2

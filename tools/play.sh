@@ -21,8 +21,6 @@ args=()
 for a in "$@"; do
   if [[ "$a" == --online ]]; then net=(); else args+=("$a"); fi
 done
-# Started as the installed `mindquarry` command starts it: without glibc's per-thread caches of
-# freed small blocks, which made the heap creep over long play.
-export GLIBC_TUNABLES="${GLIBC_TUNABLES:+$GLIBC_TUNABLES:}glibc.malloc.tcache_count=0"
-# Not cd'ed into the repo: relative paths in the arguments stay the caller's.
-exec "$root/build/release/mindquarry" "${net[@]}" "${args[@]}"
+# Through the launcher, as the installed `mindquarry` starts the game. Not cd'ed into the repo:
+# relative paths in the arguments stay the caller's.
+exec "$root/build/release/bin/mindquarry" "${net[@]}" "${args[@]}"

@@ -13,10 +13,11 @@ namespace engine::cpu {
 inline void release_pixels(pixman_image_t*, void* block) { pixel_memory::release(block); }
 
 // An image over a block from pixel_memory, which it then owns; null (the block freed) when
-// pixman refuses it.
-inline pixman_image_t* image_over(pixman_format_code_t format, int w, int h, void* block, int stride) {
-  pixman_image_t* img = block ? pixman_image_create_bits_no_clear(format, w, h, static_cast<std::uint32_t*>(block), stride)
-                              : nullptr;
+// pixman refuses it. Its pixel (0, 0) is at `origin`, the block's start unless given.
+inline pixman_image_t* image_over(pixman_format_code_t format, int w, int h, void* block, int stride,
+                                  std::uintptr_t origin = 0) {
+  auto* bits = origin ? reinterpret_cast<std::uint32_t*>(origin) : static_cast<std::uint32_t*>(block);
+  pixman_image_t* img = block ? pixman_image_create_bits_no_clear(format, w, h, bits, stride) : nullptr;
   if (!img) {
     pixel_memory::release(block);
     return nullptr;
@@ -44,14 +45,7 @@ inline pixman_image_t* new_image_within(pixman_format_code_t format, const pixma
   // Where pixel (0, 0) would be, so that pixman finds (x, y) of the box at its place in the block.
   const std::uintptr_t origin = reinterpret_cast<std::uintptr_t>(block) - static_cast<std::uintptr_t>(box.y1) * stride -
                                 static_cast<std::uintptr_t>(box.x1) * 4;
-  pixman_image_t* img = pixman_image_create_bits_no_clear(format, box.x2, box.y2, reinterpret_cast<std::uint32_t*>(origin),
-                                                          static_cast<int>(stride));
-  if (!img) {
-    pixel_memory::release(block);
-    return nullptr;
-  }
-  pixman_image_set_destroy_function(img, release_pixels, block);
-  return img;
+  return image_over(format, box.x2, box.y2, block, static_cast<int>(stride), origin);
 }
 
 }  // namespace engine::cpu
