@@ -5,7 +5,7 @@ animate, and the frame benchmark's mean time. Called by bench/run_bench.sh after
 it has built the bench preset; can be run by hand on any build:
 
     python3 bench/measure.py --binary build/bench/mindquarry \
-        [--bench build/bench/bench/mindquarry_bench] [--runs 5] [--seconds 10] [--strict]
+        [--bench build/bench/bench/mindquarry_bench] [--runs 5] [--seconds 10] [--animation-runs 3] [--strict]
 
 Figures come from the game's own log ("first frame presented after N ms"), from
 the outside (spawn until the X server's screen first shows more than one flat
@@ -307,6 +307,8 @@ def main() -> int:
     ap.add_argument("--bench", help="the Google Benchmark program (optional)")
     ap.add_argument("--runs", type=int, default=5, help="start-ups timed (default 5)")
     ap.add_argument("--seconds", type=float, default=12.0, help="length of the animation run (default 12)")
+    ap.add_argument("--animation-runs", type=int, default=3,
+                    help="animation runs; the CPU rows are their median (default 3)")
     ap.add_argument("--strict", action="store_true", help="exit 1 when a figure misses its goal")
     opts = ap.parse_args()
 
@@ -326,7 +328,8 @@ def main() -> int:
     try:
         with VirtualDisplay(screen=SCREEN) as xvfb:
             ff = measure_first_frame(opts.binary, xvfb.display, opts.runs)
-            anim = measure_animation(opts.binary, xvfb.display, opts.seconds, xvfb.proc.pid)
+            anims = [measure_animation(opts.binary, xvfb.display, opts.seconds, xvfb.proc.pid)
+                     for _ in range(max(1, opts.animation_runs))]
             frames = [measure_frames(opts.binary, xvfb.display, r) for r in ("software", "gpu")]
             try:
                 bench = run_benchmark(opts.bench, xvfb.display)
@@ -348,19 +351,29 @@ def main() -> int:
         spread(ff["seen"]) or fail_note or "never seen")
     row("first frame (game's log)", median(ff["internal"]), "ms", None, spread(ff["internal"]) or fail_note)
     row("first frame (spawn to log line)", median(ff["external"]), "ms", None, spread(ff["external"]) or fail_note)
-    row("peak memory (RSS high-water)", anim["peak_mib"], "MiB", GOAL_PEAK_MIB,
-        f"{opts.seconds:g} s run, exit status {anim['status']}")
-    row("  of which private (RssAnon)", anim["anon_mib"], "MiB", None,
+    # Memory is the worst of the runs; CPU the median, as the machine is shared and one run
+    # can land beside another's busy moment.
+    worst = max(anims, key=lambda a: a["peak_mib"])
+    statuses = sorted({a["status"] for a in anims})
+    row("peak memory (RSS high-water)", worst["peak_mib"], "MiB", GOAL_PEAK_MIB,
+        f"highest of {len(anims)} runs of {opts.seconds:g} s, exit status {', '.join(map(str, statuses))}")
+    row("  of which private (RssAnon)", max(a["anon_mib"] for a in anims), "MiB", None,
         "highest sample; the rest is mapped libraries, e.g. a GL driver")
 
     def window(w):
         return f"{w[0]:.1f}..{w[1]:.1f} s after spawn" if w else "menu load not traced"
 
+    def cpu(name):
+        got = [a[name] for a in anims if a[name] is not None]
+        return (statistics.median(got), f", median of {len(got)}, {min(got):.2f}..{max(got):.2f}") if got else (None, "")
+
     for name, figure, goal in (("splash", "CPU, splash fading", GOAL_SPLASH_CPU),
                                ("opening", "CPU, menu's opening animating", GOAL_OPENING_CPU),
                                ("settled", "CPU, menu settled", GOAL_SETTLED_CPU)):
-        row(figure, anim[name], "%", goal, f"of one core, {window(anim[name + '_window'])}")
-    row("  X server CPU, menu settled", anim["x_settled"], "%", None, "Xvfb drawing the window; not the game's")
+        value, spread_note = cpu(name)
+        row(figure, value, "%", goal, f"of one core{spread_note}, {window(anims[0][name + '_window'])} in the first run")
+    value, spread_note = cpu("x_settled")
+    row("  X server CPU, menu settled", value, "%", None, f"Xvfb drawing the window; not the game's{spread_note}")
     for f in frames:
         by_load = ", ".join(f"{name} {min(g):.0f}..{max(g):.0f}" for name, g in f["load_gaps"].items())
         note = (f"{f['frames']} frames, median {f['median']:.1f} ms, {f['over']} over {GOAL_LONGEST_FRAME_MS:g} ms, "
