@@ -213,7 +213,8 @@ void build_menu_scene() {
     medal.tag = "Levels";
     medal.transform.local_position = {-0.65f, 0, -0.1f};
     medal.add<SphereCollider>().radius = 0.6f;
-    SpriteRenderer& face = world_sprite("Medallion Picture", "sprites/fifteen/picture.png", {0, 0, 0}, 1024 / 0.8f, 7,
+    // The puzzle's picture made small ahead: read whole, the big one cost 14 ms at each visit.
+    SpriteRenderer& face = world_sprite("Medallion Picture", "sprites/menu/medallion_picture.png", {0, 0, 0}, 256 / 0.8f, 7,
                                         &medal, {1, 1, 1, 0});
     world_sprite("Medallion Ring", "sprites/ring.png", {0, 0, -0.01f}, 256 / 1.22f, 8, &medal, kit::kCyan);
     ctl.ml_Menu[11] = &face.object().transform;

@@ -37,6 +37,7 @@ PICTURES = {
     "sprites/menu/stars.png": (800, 400),
     "sprites/menu/leaderboard_panel.png": (640, 640),
     "sprites/fifteen/picture.png": (1024, 1024),
+    "sprites/menu/medallion_picture.png": (256, 256),
     "sprites/memory/cell.png": (256, 256),
     "sprites/cells/cell_default.png": (256, 256),
     "sprites/cells/cell_light.png": (256, 256),

@@ -269,7 +269,12 @@ def make_fifteen_picture(root):
     for b in blades:
         v = c.window(b[0][0] - 14, b[1][1] - 2, b[2][0] + 14, S)
         v.fill(cov(sd_polygon(v, b)), (50, 140 + int(b[1][1]) % 40, 60))
-    c.save(out(root, "sprites", "fifteen", "picture.png"))
+    picture = c.image()
+    picture.save(out(root, "sprites", "fifteen", "picture.png"), optimize=True)
+    # The menu's medallion shows the picture at a tenth of its size or less: a copy a quarter
+    # wide spares reading the whole picture at each visit of the menu. Averaged in blocks of
+    # 4 x 4 (the picture is opaque), as the game shrinks big pictures itself.
+    picture.reduce(4).save(out(root, "sprites", "menu", "medallion_picture.png"), optimize=True)
 
 
 # ---- memory pictures -----------------------------------------------------------------------
