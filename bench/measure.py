@@ -365,7 +365,7 @@ def main() -> int:
 
     def cpu(name):
         got = [a[name] for a in anims if a[name] is not None]
-        return (statistics.median(got), f", median of {len(got)}, {min(got):.2f}..{max(got):.2f}") if got else (None, "")
+        return (median(got), f", median of {len(got)}, {min(got):.2f}..{max(got):.2f}") if got else (None, "")
 
     for name, figure, goal in (("splash", "CPU, splash fading", GOAL_SPLASH_CPU),
                                ("opening", "CPU, menu's opening animating", GOAL_OPENING_CPU),
