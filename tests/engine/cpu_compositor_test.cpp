@@ -18,6 +18,7 @@
 #include "engine/core/pixel_memory.h"
 #include "engine/render/cpu/compositor.h"
 #include "engine/render/cpu/cpu_picture.h"
+#include "engine/render/cpu/whole_pixel_moves.h"
 #include "engine/render/decode_worker.h"
 #include "engine/render/placement.h"
 
@@ -102,6 +103,7 @@ struct Item {
   Color color{1, 1, 1, 1};
   float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
   bool moving = false;  // changes often; the others change rarely
+  bool gliding = false;  // a moving item that only moves, as items fly in, now and then pausing
 };
 
 DrawItem to_draw(const Item& it) {
@@ -130,6 +132,16 @@ struct Target {
   Target& operator=(const Target&) = delete;
   std::uint32_t at(int x, int y) const { return px[static_cast<std::size_t>(y) * w + x] & 0xFFFFFFu; }
 };
+
+// The list as the compositor places it, given the same frames: items moving without turning
+// or resizing go in whole pixels from where their move began.
+DrawList placed(engine::cpu::WholePixelMoves& moves, const DrawList& list) {
+  DrawList out = list;
+  moves.begin(out.items.size());
+  for (std::size_t i = 0; i < out.items.size(); ++i)
+    out.items[i].quad = moves.place(i, reinterpret_cast<std::uintptr_t>(out.items[i].texture), out.items[i].quad).quad;
+  return out;
+}
 
 int channel_gap(std::uint32_t a, std::uint32_t b) {
   int gap = 0;
@@ -170,7 +182,10 @@ class RandomFrames {
 
   // Only the `k`-th item from the bottom changes (as a lone animation does): the
   // compositor then keeps what lies below it.
-  void step_one(std::size_t k) { change(items_[std::min(k, items_.size() - 1)]); }
+  void step_one(std::size_t k) {
+    Item& it = items_[std::min(k, items_.size() - 1)];
+    it.gliding ? glide(it) : change(it);
+  }
   // Items at several heights fade in place together, as the menu's rings blink between
   // still items; now and then one of them moves instead.
   void step_blinking(const std::vector<std::size_t>& ks) {
@@ -188,7 +203,10 @@ class RandomFrames {
   // One frame's worth of change: moving items always, the others now and then.
   void step() {
     for (Item& it : items_)
-      if (it.moving || chance(0.04)) change(it);
+      if (it.gliding)
+        glide(it);
+      else if (it.moving || chance(0.04))
+        change(it);
     if (chance(0.08) && items_.size() < 30) {
       std::size_t at = 1 + pick(items_.size());
       items_.insert(items_.begin() + static_cast<long>(std::min(at, items_.size())), make_item(chance(0.3)));
@@ -232,7 +250,16 @@ class RandomFrames {
       it.angle = 0;
       it.u0 = it.v0 = 0, it.u1 = it.v1 = 1;
     }
+    it.gliding = moving && chance(0.5);
     return it;
+  }
+
+  // Fast or by less than a pixel, or not at all for a frame.
+  void glide(Item& it) {
+    if (chance(0.1)) return;
+    const float reach = chance(0.3) ? 0.7f : 9.0f;
+    it.x += uniform(-reach, reach);
+    it.y += uniform(-reach, reach);
   }
 
   void change(Item& it) {
@@ -284,6 +311,7 @@ void check_sequence(unsigned seed, int frames, Pattern pattern = Pattern::busy) 
   const bool lone = pattern == Pattern::lone;
   RandomFrames scene(seed);
   engine::cpu::Compositor kept;
+  engine::cpu::WholePixelMoves moves;
   std::unique_ptr<Target> target;
   std::vector<std::uint32_t> before;
   int compared = 0;
@@ -318,7 +346,7 @@ void check_sequence(unsigned seed, int frames, Pattern pattern = Pattern::busy) 
 
     Target full(scene.width(), scene.height());
     engine::cpu::Compositor once;
-    once.draw(full.image, list, scene.view(), true);
+    once.draw(full.image, placed(moves, list), scene.view(), true);
 
     // Filtering through a kept copy may round a little differently from filtering afresh.
     constexpr int kTolerance = 8;
@@ -498,13 +526,14 @@ TEST(CpuCompositor, ASlidingColouredTileOfABigPictureKeepsNoColouredCopyOfItAll)
   tile.w = tile.h = 80;
   tile.color = {0.1f, 0.1f, 0.15f, 1};
   DrawList list;
+  engine::cpu::WholePixelMoves moves;
   for (int f = 0; f < 8; ++f) {
     tile.x = 60.0f + 13.3f * static_cast<float>(f), tile.y = 120;
     list.items = {to_draw(under), to_draw(tile)};
     c.draw(t.image, list, view, f == 0);
     Target full(kW, kH);
     engine::cpu::Compositor once;
-    once.draw(full.image, list, view, true);
+    once.draw(full.image, placed(moves, list), view, true);
     for (int y = 0; y < kH; ++y)
       for (int x = 0; x < kW; ++x) ASSERT_LE(channel_gap(t.at(x, y), full.at(x, y)), 2) << "frame " << f;
     EXPECT_LT(c.tinted_bytes(), static_cast<std::size_t>(1024) * 1024 * 4) << "frame " << f;

@@ -377,7 +377,9 @@ const pixman_region32_t& Compositor::draw(pixman_image_t* target, const DrawList
   const int tw = pixman_image_get_width(target), th = pixman_image_get_height(target);
   next_.clear();
   next_.reserve(list.items.size());
-  for (const DrawItem& item : list.items) {
+  moves_.begin(list.items.size());
+  for (std::size_t i = 0; i < list.items.size(); ++i) {
+    const DrawItem& item = list.items[i];
     Rec r;
     if (item.texture) {
       r.picture = static_cast<CpuPicture*>(item.texture->native.get());
@@ -386,11 +388,17 @@ const pixman_region32_t& Compositor::draw(pixman_image_t* target, const DrawList
       // A picture that arrives from its reader changes the frame where it shows.
       r.ready = r.picture->ready();
     }
-    r.q = item.quad;
-    for (Vertex& v : r.q) {
-      v.x += static_cast<float>(view.x);
-      v.y += static_cast<float>(view.y);
-    }
+    const WholePixelMoves::Placed at = moves_.place(i, reinterpret_cast<std::uintptr_t>(item.texture), item.quad);
+    r.q = at.quad;
+    r.from = at.from;
+    r.dx = at.dx;
+    r.dy = at.dy;
+    r.steps = at.steps;
+    for (std::array<Vertex, 4>* quad : {&r.q, &r.from})
+      for (Vertex& v : *quad) {
+        v.x += static_cast<float>(view.x);
+        v.y += static_cast<float>(view.y);
+      }
     r.color = pack(item.color);
     r.box = bounds(r.q);
     if (r.picture) {
@@ -489,6 +497,7 @@ const pixman_region32_t& Compositor::draw(pixman_image_t* target, const DrawList
     build_base(lowest);
   paint(target_, damage_, shown_.size());
   forget_unused();
+  forget_glides();
   forget_tinted();
   fit_scratch();
   forget_outlines();
@@ -687,6 +696,7 @@ void Compositor::build_base(std::size_t k) {
 
 void Compositor::drop_copies() {
   copies_.clear();
+  glides_.clear();
   copy_bytes_ = 0;
 }
 
@@ -791,14 +801,60 @@ Compositor::Copy* Compositor::copy_for(const Rec& rec, pixman_image_t* src) {
     pixman_region32_clear(&c.cover);
     return nullptr;
   }
-  if (keep_alpha_only(c))
-    c.rgb = 0x00FFFFFFu;  // coloured where drawn
-  else if (rgb != 0x00FFFFFFu)
-    for (const Copy::Part& p : c.parts) multiply(p.image, rgb);
-  if (!c.alpha_only) c.rgb = rgb;
+  colour(c, rgb);
   c.box = box;
   copy_bytes_ += c.bytes();
   return &c;
+}
+
+Compositor::Copy* Compositor::glide_copy(const Rec& rec, pixman_image_t* src) {
+  if (rec.steps == 0) return nullptr;
+  // Drawn moved, the copy must touch the very pixels the item touches where it is now.
+  const pixman_box32_t start = bounds(rec.from);
+  if (!same({start.x1 + rec.dx, start.y1 + rec.dy, start.x2 + rec.dx, start.y2 + rec.dy}, rec.box)) return nullptr;
+  const std::uint32_t rgb = rec.color & 0x00FFFFFFu;
+  const Key key{rec.id, rec.from};
+  if (auto it = glides_.find(key); it != glides_.end() && it->second.made) {
+    Copy& c = it->second;
+    if (c.rgb == rgb || c.alpha_only) {
+      c.frame = frame_;
+      return &c;
+    }
+    copy_bytes_ -= c.bytes();
+    glides_.erase(it);
+  }
+  // Made once a move has gone on for a frame: an item nudged once is not worth a copy.
+  if (!src || rec.steps < 2 || building_base_ || copy_bytes_ >= kCopyBudget) return nullptr;
+  // Whole, as the move may bring any part of it into view; never bigger than the view, nor
+  // (a small picture drawn big) many times its picture.
+  const auto pixels = static_cast<std::size_t>(start.x2 - start.x1) * static_cast<std::size_t>(start.y2 - start.y1);
+  const auto view = static_cast<std::size_t>(area_.x2 - area_.x1) * static_cast<std::size_t>(area_.y2 - area_.y1);
+  if (empty(start) || pixels > view ||
+      pixels > kMagnifiedCopy * static_cast<std::size_t>(pixman_image_get_width(src)) *
+                   static_cast<std::size_t>(pixman_image_get_height(src)))
+    return nullptr;
+  Rec there = rec;
+  there.q = rec.from;
+  there.box = start;
+  Copy& c = glides_[key];
+  if (!make_copy(there, src, start, c)) {
+    glides_.erase(key);
+    return nullptr;
+  }
+  colour(c, rgb);
+  c.box = start;
+  c.frame = frame_;
+  copy_bytes_ += c.bytes();
+  return &c;
+}
+
+void Compositor::forget_glides() {
+  // Those not drawn in this frame or the last: their move ended or they went.
+  std::erase_if(glides_, [this](const auto& e) {
+    if (e.second.frame + 1 >= frame_) return false;
+    copy_bytes_ -= e.second.bytes();
+    return true;
+  });
 }
 
 bool Compositor::make_copy(const Rec& rec, pixman_image_t* src, const pixman_box32_t& box, Copy& c) {
@@ -902,7 +958,7 @@ bool Compositor::make_copy(const Rec& rec, pixman_image_t* src, const pixman_box
   return ok;
 }
 
-void Compositor::draw_copy(const Copy& c, const pixman_box32_t& clip, std::uint32_t color) {
+void Compositor::draw_copy(const Copy& c, const pixman_box32_t& clip, std::uint32_t color, int dx, int dy) {
   // A copy in colour holds the item's colour already; one of alpha alone is the mask of it.
   pixman_image_t* solid = nullptr;
   if (c.alpha_only) {
@@ -912,16 +968,25 @@ void Compositor::draw_copy(const Copy& c, const pixman_box32_t& clip, std::uint3
   }
   // Outside its parts a copy is clear: nothing to draw there.
   for (const Copy::Part& p : c.parts) {
-    const pixman_box32_t part = intersect(
-        clip, {p.x, p.y, p.x + pixman_image_get_width(p.image), p.y + pixman_image_get_height(p.image)});
+    const int x = p.x + dx, y = p.y + dy;
+    const pixman_box32_t part =
+        intersect(clip, {x, y, x + pixman_image_get_width(p.image), y + pixman_image_get_height(p.image)});
     if (empty(part)) continue;
     if (solid)
-      pixman_image_composite32(PIXMAN_OP_OVER, solid, p.image, target_, 0, 0, part.x1 - p.x, part.y1 - p.y, part.x1,
+      pixman_image_composite32(PIXMAN_OP_OVER, solid, p.image, target_, 0, 0, part.x1 - x, part.y1 - y, part.x1,
                                part.y1, part.x2 - part.x1, part.y2 - part.y1);
     else
-      composite_tinted(p.image, p.x, p.y, part, color | 0x00FFFFFFu);
+      composite_tinted(p.image, x, y, part, color | 0x00FFFFFFu);
   }
   if (solid) pixman_image_unref(solid);
+}
+
+void Compositor::colour(Copy& c, std::uint32_t rgb) {
+  if (keep_alpha_only(c))
+    c.rgb = 0x00FFFFFFu;  // coloured where drawn
+  else if (rgb != 0x00FFFFFFu)
+    for (const Copy::Part& p : c.parts) multiply(p.image, rgb);
+  if (!c.alpha_only) c.rgb = rgb;
 }
 
 bool Compositor::keep_alpha_only(Copy& c) {
@@ -1098,6 +1163,10 @@ void Compositor::draw_item(const Rec& rec, const pixman_box32_t& clip) {
     draw_copy(it->second, clip, rec.color);
     return;
   }
+  if (Copy* glide = glide_copy(rec, nullptr)) {
+    draw_copy(*glide, clip, rec.color, rec.dx, rec.dy);
+    return;
+  }
   // A quad flattened to nothing shows nothing: its picture is not read for it (at a
   // size nothing could tell, that would be whole).
   const Mapping full(rec.q, rec.picture->width(), rec.picture->height());
@@ -1116,6 +1185,10 @@ void Compositor::draw_item(const Rec& rec, const pixman_box32_t& clip) {
   }
   if (Copy* copy = copy_for(rec, src)) {
     draw_copy(*copy, clip, rec.color);
+    return;
+  }
+  if (Copy* glide = glide_copy(rec, src)) {
+    draw_copy(*glide, clip, rec.color, rec.dx, rec.dy);
     return;
   }
   if (axis_aligned(rec.q) && (rec.color & 0x00FFFFFFu) != 0x00FFFFFFu)

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/render/cpu/whole_pixel_moves.h"
 #include "engine/render/draw_list.h"
 #include "engine/render/placement.h"
 
@@ -49,6 +50,9 @@ class Compositor {
     pixman_box32_t box{};       // the pixels it may touch
     int w = 0, h = 0;           // the picture's size in texels
     int slack = 0;              // texels its drawing may spread beyond those it shows
+    // Moving in whole pixels: `q` is `from` moved by (dx, dy), for `steps` frames in a row.
+    std::array<Vertex, 4> from{};
+    int dx = 0, dy = 0, steps = 0;
     bool same(const Rec& o) const;
   };
   // Where a picture shows anything, in boxes of its texels (coarsely); kept while it is
@@ -140,14 +144,21 @@ class Compositor {
   // Resamples the item over `box` into `c`, strip by strip, keeping the strips' parts that
   // show anything; false when it cannot be resampled.
   bool make_copy(const Rec& rec, pixman_image_t* src, const pixman_box32_t& box, Copy& c);
-  // Draws a kept copy of an item in the item's colour.
-  void draw_copy(const Copy& c, const pixman_box32_t& clip, std::uint32_t color);
+  // Draws a kept copy of an item in the item's colour, moved by (dx, dy).
+  void draw_copy(const Copy& c, const pixman_box32_t& clip, std::uint32_t color, int dx = 0, int dy = 0);
   // Keeps a copy white wherever it shows as alpha alone; false when it is not so.
   static bool keep_alpha_only(Copy& c);
+  // Gives a copy just made the item's colour `rgb`, or keeps it as alpha alone.
+  static void colour(Copy& c, std::uint32_t rgb);
   pixman_image_t* scratch(int slot, int w, int h, bool clear);
   pixman_image_t* tinted_source(const Rec& rec, pixman_image_t* src);
   void composite_tinted(pixman_image_t* pixels, int px, int py, const pixman_box32_t& clip, std::uint32_t color);
   Copy* copy_for(const Rec& rec, pixman_image_t* src);
+  // The copy of an item moving in whole pixels, made where its move began and drawn moved
+  // along; made from `src` when there is none yet and the move goes on. Null when the copy
+  // does not cover the pixels the item touches now.
+  Copy* glide_copy(const Rec& rec, pixman_image_t* src);
+  void forget_glides();
   // Drops the copies of items the frame about to be drawn does not show, before it reads
   // any picture: a new scene's pictures never join the last one's copies.
   void drop_copies_not_shown();
@@ -168,7 +179,10 @@ class Compositor {
   ViewRect view_{-1, -1, -1, -1};
   std::uint32_t clear_ = 0;
   std::unordered_map<Key, Copy, KeyHash> copies_;
-  std::size_t copy_bytes_ = 0;
+  // Copies of moving items, by where their move began; whole, though the view shows a part.
+  std::unordered_map<Key, Copy, KeyHash> glides_;
+  std::size_t copy_bytes_ = 0;  // of both
+  WholePixelMoves moves_;
   std::uint64_t listing_ = 0;
   std::vector<std::uint64_t> shown_ids_;  // pictures of the list drawn, sorted
   // The kept layer: each pixel holds the items below the lowest one that last changed there (or, once one
