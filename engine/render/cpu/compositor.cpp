@@ -787,24 +787,28 @@ Compositor::Copy* Compositor::copy_for(const Rec& rec, pixman_image_t* src) {
   if (building_base_) return nullptr;
   // Entries left from the last frame are the items that stayed.
   if (copy_bytes_ >= kCopyBudget) return nullptr;
-  pixman_box32_t box = intersect(rec.box, area_);
-  if (empty(box)) return nullptr;
-  // A small picture drawn big (a panel stretched from a rounded square) is cheap to draw
-  // again where it changes, and its copy would hold many times its pixels.
-  const auto copy_pixels = static_cast<std::size_t>(box.x2 - box.x1) * static_cast<std::size_t>(box.y2 - box.y1);
-  if (copy_pixels > kMagnifiedCopy * static_cast<std::size_t>(pixman_image_get_width(src)) *
-                        static_cast<std::size_t>(pixman_image_get_height(src)))
-    return nullptr;
   pixman_region32_clear(&c.cover);
-  if (!make_copy(rec, src, box, c)) {
+  if (!fill_copy(rec, src, intersect(rec.box, area_), c)) {
     c.clear();
     pixman_region32_clear(&c.cover);
     return nullptr;
   }
-  colour(c, rgb);
+  return &c;
+}
+
+bool Compositor::fill_copy(const Rec& rec, pixman_image_t* src, const pixman_box32_t& box, Copy& c) {
+  if (empty(box)) return false;
+  // A small picture drawn big (a panel stretched from a rounded square) is cheap to draw
+  // again where it changes, and its copy would hold many times its pixels.
+  const auto pixels = static_cast<std::size_t>(box.x2 - box.x1) * static_cast<std::size_t>(box.y2 - box.y1);
+  if (pixels > kMagnifiedCopy * static_cast<std::size_t>(pixman_image_get_width(src)) *
+                   static_cast<std::size_t>(pixman_image_get_height(src)))
+    return false;
+  if (!make_copy(rec, src, box, c)) return false;
+  colour(c, rec.color & 0x00FFFFFFu);
   c.box = box;
   copy_bytes_ += c.bytes();
-  return &c;
+  return true;
 }
 
 Compositor::Copy* Compositor::glide_copy(const Rec& rec, pixman_image_t* src) {
@@ -825,26 +829,19 @@ Compositor::Copy* Compositor::glide_copy(const Rec& rec, pixman_image_t* src) {
   }
   // Made once a move has gone on for a frame: an item nudged once is not worth a copy.
   if (!src || rec.steps < 2 || building_base_ || copy_bytes_ >= kCopyBudget) return nullptr;
-  // Whole, as the move may bring any part of it into view; never bigger than the view, nor
-  // (a small picture drawn big) many times its picture.
+  // Whole, as the move may bring any part of it into view, but never bigger than the view.
   const auto pixels = static_cast<std::size_t>(start.x2 - start.x1) * static_cast<std::size_t>(start.y2 - start.y1);
   const auto view = static_cast<std::size_t>(area_.x2 - area_.x1) * static_cast<std::size_t>(area_.y2 - area_.y1);
-  if (empty(start) || pixels > view ||
-      pixels > kMagnifiedCopy * static_cast<std::size_t>(pixman_image_get_width(src)) *
-                   static_cast<std::size_t>(pixman_image_get_height(src)))
-    return nullptr;
+  if (pixels > view) return nullptr;
   Rec there = rec;
   there.q = rec.from;
   there.box = start;
   Copy& c = glides_[key];
-  if (!make_copy(there, src, start, c)) {
+  if (!fill_copy(there, src, start, c)) {
     glides_.erase(key);
     return nullptr;
   }
-  colour(c, rgb);
-  c.box = start;
   c.frame = frame_;
-  copy_bytes_ += c.bytes();
   return &c;
 }
 

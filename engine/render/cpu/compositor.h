@@ -154,6 +154,9 @@ class Compositor {
   pixman_image_t* tinted_source(const Rec& rec, pixman_image_t* src);
   void composite_tinted(pixman_image_t* pixels, int px, int py, const pixman_box32_t& clip, std::uint32_t color);
   Copy* copy_for(const Rec& rec, pixman_image_t* src);
+  // Makes `c` the item resampled over `box` in its colour and counts its bytes; false when
+  // it cannot be made or is not worth it (a small picture drawn big).
+  bool fill_copy(const Rec& rec, pixman_image_t* src, const pixman_box32_t& box, Copy& c);
   // The copy of an item moving in whole pixels, made where its move began and drawn moved
   // along; made from `src` when there is none yet and the move goes on. Null when the copy
   // does not cover the pixels the item touches now.
