@@ -7,6 +7,9 @@
 // the *_again stretches do not depend on when the worker hands pictures over:
 //   valgrind --tool=callgrind --toggle-collect='*_again*'
 //       build/bench/bench/mindquarry_bench --benchmark_filter=SoftwareWindow
+// A third play draws each stretch's frames back to back, with no sleep between them
+// (*_back_to_back counters): the same frames, so the two show what the sleep of pacing
+// costs the next frame on the machine (caches and CPU given to others meanwhile).
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -39,10 +42,10 @@ void frame(Game& game, Backend& backend) {
   backend.wait_for_next_frame();
 }
 
-// One stretch of frames; its CPU in % of one core.
-double frames(Game& game, Backend& backend, int n) {
+// One stretch of frames; its CPU in % of one core at 60 frames a second.
+double frames(Game& game, Backend& backend, int n, bool paced = true) {
   const double t0 = cpu_seconds();
-  for (int i = 0; i < n; ++i) frame(game, backend);
+  for (int i = 0; i < n; ++i) paced ? frame(game, backend) : game.frame();
   return (cpu_seconds() - t0) / n * 60 * 100;
 }
 [[gnu::noinline]] double splash_frames(Game& g, Backend& b) { return frames(g, b, kSplashFrames); }
@@ -51,6 +54,9 @@ double frames(Game& game, Backend& backend, int n) {
 [[gnu::noinline]] double splash_again(Game& g, Backend& b) { return frames(g, b, kSplashFrames); }
 [[gnu::noinline]] double opening_again(Game& g, Backend& b) { return frames(g, b, kOpeningFrames); }
 [[gnu::noinline]] double settled_again(Game& g, Backend& b) { return frames(g, b, kSettledFrames); }
+double splash_back_to_back(Game& g, Backend& b) { return frames(g, b, kSplashFrames, false); }
+double opening_back_to_back(Game& g, Backend& b) { return frames(g, b, kOpeningFrames, false); }
+double settled_back_to_back(Game& g, Backend& b) { return frames(g, b, kSettledFrames, false); }
 
 using Stretch = double (*)(Game&, Backend&);
 
@@ -72,7 +78,7 @@ void BM_SoftwareWindow(benchmark::State& state) {
   setenv("SDL_AUDIODRIVER", "dummy", 0);
   assets::set_root(std::filesystem::path(MINDQUARRY_SOURCE_DIR) / "assets");
   const std::filesystem::path data = std::filesystem::temp_directory_path() / "mq-bench-software-window";
-  double cpu[3] = {}, again[3] = {};
+  double cpu[3] = {}, again[3] = {}, back_to_back[3] = {};
   for (auto _ : state) {
     std::filesystem::remove_all(data);
     SdlConfig sdl;
@@ -95,6 +101,10 @@ void BM_SoftwareWindow(benchmark::State& state) {
       game.load_scene(scenes::kSplash);
       ok = play(game, backend, splash_again, opening_again, settled_again, again);
     }
+    if (ok) {
+      game.load_scene(scenes::kSplash);
+      ok = play(game, backend, splash_back_to_back, opening_back_to_back, settled_back_to_back, back_to_back);
+    }
     if (!ok) {
       state.SkipWithError("the splash never gave way to the menu");
       return;
@@ -105,6 +115,7 @@ void BM_SoftwareWindow(benchmark::State& state) {
   for (int i = 0; i < 3; ++i) {
     state.counters[names[i]] = cpu[i] / runs;
     state.counters[std::string(names[i]) + "_again"] = again[i] / runs;
+    state.counters[std::string(names[i]) + "_back_to_back"] = back_to_back[i] / runs;
   }
   std::filesystem::remove_all(data);
 }
