@@ -163,7 +163,7 @@ void build_menu_scene() {
   // 8: the glow behind the wheel, growing from nothing.
   {
     SpriteRenderer& g =
-        world_sprite("Glow", "sprites/menu/glow.png", {0, 0, 0.5f}, 512 / 7.2f, 1, nullptr, {0.35f, 0.85f, 1, 0.55f});
+        world_sprite("Glow", "sprites/menu/glow.png", {0, 0, 0.5f}, 128 / 7.2f, 1, nullptr, {0.35f, 0.85f, 1, 0.55f});
     g.object().transform.local_scale = {0, 0, 1};
     ctl.ml_Menu[8] = &g.object().transform;
   }

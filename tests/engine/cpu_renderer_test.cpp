@@ -188,7 +188,7 @@ TEST(CpuPictureSizes, ABigPictureShownOnlySmallForAWhileIsReadAgainSmall) {
   EXPECT_EQ(pixman_image_get_width(p.image(1)), kBig);
 }
 
-// A big picture growing on screen from nothing (the menu's glow) is read whole as soon as it is
+// A big picture growing on screen from nothing is read whole as soon as it is
 // asked sharper, not once for each size on its way up; settled smaller, it is read again so.
 TEST(CpuPictureSizes, ABigPictureGrowingOnScreenIsReadWholeOnceItIsAskedSharper) {
   constexpr int kBig = 1024;

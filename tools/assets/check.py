@@ -30,7 +30,7 @@ PICTURES = {
     "sprites/menu/wheel_halo.png": (720, 720),
     "sprites/menu/light_bar_left.png": (60, 900),
     "sprites/menu/light_bar_right.png": (60, 900),
-    "sprites/menu/glow.png": (512, 512),
+    "sprites/menu/glow.png": (128, 128),
     "sprites/menu/wheel_part.png": (300, 300),
     "sprites/menu/wheel_center.png": (260, 260),
     "sprites/menu/start_button.png": (360, 360),

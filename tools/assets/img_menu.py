@@ -203,8 +203,10 @@ def make_light_bars(root):
 
 
 def make_glow(root):
-    c = Canvas(512, 512)
-    r = np.hypot(c.x - 256, c.y - 256)
+    # Smooth all over (neighbours differ by a level or two at 512): at 128 it is drawn up to
+    # five times its size with no visible difference, and reads and filters from a sixteenth.
+    c = Canvas(128, 128)
+    r = np.hypot(c.x - 64, c.y - 64) * 4
     a = np.exp(-(r / 110.0) ** 2) * smooth(256.0, 150.0, r)
     c.fill(a, WHITE)
     c.save(out(root, "sprites", "menu", "glow.png"))
