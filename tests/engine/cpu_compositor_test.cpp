@@ -416,6 +416,45 @@ TEST(CpuCompositor, ReportsOnlyWhatChanged) {
   EXPECT_LE(e.x2, 240);
 }
 
+// A glow growing under a still picture (the wheel over the menu's glow) changes nothing
+// where that picture is opaque: those pixels are not redrawn. Under a translucent one they are.
+TEST(CpuCompositor, AChangeUnderAStillOpaqueItemIsNotRedrawnBeneathIt) {
+  for (float cover_alpha : {1.0f, 0.8f}) {
+    SCOPED_TRACE(cover_alpha);
+    Item glow;
+    glow.texture = spot(64, 0x40E0FF);
+    glow.x = 150, glow.y = 100;
+    Item cover;
+    cover.texture = checker(128, 128);
+    cover.x = 150, cover.y = 100, cover.w = 120, cover.h = 120;
+    cover.color.a = cover_alpha;
+    const pixman_box32_t inside{90 + 17, 40 + 17, 210 - 17, 160 - 17};
+    Target t(300, 200);
+    engine::cpu::Compositor c;
+    const ViewRect view{0, 0, 300, 200};
+    DrawList list;
+    list.clear_color = {0.1f, 0.1f, 0.2f, 1};
+    for (int f = 0; f < 12; ++f) {
+      glow.w = glow.h = f < 3 ? 60.0f : 60.0f + 12.0f * static_cast<float>(f);
+      list.items = {to_draw(glow), to_draw(cover)};
+      const pixman_region32_t& damage = c.draw(t.image, list, view, false);
+      Target full(300, 200);
+      engine::cpu::Compositor once;
+      once.draw(full.image, list, view, true);
+      for (int y = 0; y < t.h; ++y)
+        for (int x = 0; x < t.w; ++x)
+          ASSERT_LE(channel_gap(t.at(x, y), full.at(x, y)), 8) << "frame " << f << " pixel " << x << "," << y;
+      if (f < 4) continue;  // the still picture's copy is made once it has stayed
+      pixman_box32_t probe = inside;
+      const auto where = pixman_region32_contains_rectangle(&damage, &probe);
+      if (cover_alpha == 1.0f)
+        EXPECT_EQ(where, PIXMAN_REGION_OUT) << "frame " << f;
+      else
+        EXPECT_EQ(where, PIXMAN_REGION_IN) << "frame " << f;
+    }
+  }
+}
+
 // A still item that is mostly clear, as a frame round the view, is kept only where it
 // shows anything, and drawn from those parts as from a whole copy.
 TEST(CpuCompositor, KeepsOnlyTheShownPartsOfAStillItem) {

@@ -212,6 +212,25 @@ void used_runs(const std::uint32_t* px, int w, int rows, std::vector<unsigned ch
   runs_of(used, runs);
 }
 
+// The runs of tiles fully opaque across `rows` rows of w pixels, as [first, end) tile pairs.
+void opaque_runs(const std::uint32_t* px, int w, int rows, std::vector<unsigned char>& opaque,
+                 std::vector<std::pair<int, int>>& runs) {
+  const int tw = (w + kTile - 1) / kTile;
+  opaque.assign(static_cast<std::size_t>(tw), 1);
+  for (int y = 0; y < rows; ++y) {
+    const std::uint32_t* row = px + static_cast<std::size_t>(y) * w;
+    for (int t = 0; t < tw; ++t) {
+      if (!opaque[static_cast<std::size_t>(t)]) continue;
+      for (int x = t * kTile; x < std::min(w, (t + 1) * kTile); ++x)
+        if ((row[x] >> 24) != 0xFF) {
+          opaque[static_cast<std::size_t>(t)] = 0;
+          break;
+        }
+    }
+  }
+  runs_of(opaque, runs);
+}
+
 // Multiplies each channel of premultiplied pixels by a colour (0xRRGGBB), in place.
 void multiply(pixman_image_t* img, std::uint32_t rgb) {
   pixman_color_t white{0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
@@ -251,11 +270,13 @@ void copy_pixels(pixman_image_t* from, pixman_image_t* to, const pixman_region32
 Compositor::Copy::~Copy() {
   clear();
   pixman_region32_fini(&cover);
+  pixman_region32_fini(&solid);
 }
 
 void Compositor::Copy::clear() {
   for (const Part& p : parts) pixman_image_unref(p.image);
   parts.clear();
+  pixman_region32_clear(&solid);
   made = false;
   alpha_only = false;
 }
@@ -432,6 +453,7 @@ const pixman_region32_t& Compositor::draw(pixman_image_t* target, const DrawList
   // [moved_from, moved_end + shift) of this one; those after them moved by `shift`.
   std::size_t moved_from = next_.size(), moved_end = next_.size();
   std::ptrdiff_t shift = 0;
+  bool culled = false;  // the changes are still to be added to the damage
   if (full) {
     changed(area_, &damage_);
     lowest = 0;
@@ -467,9 +489,9 @@ const pixman_region32_t& Compositor::draw(pixman_image_t* target, const DrawList
           changed(now, &c.area.r);
         }
         lowest = std::min(lowest, i);
-        pixman_region32_union(&damage_, &damage_, &c.area.r);
         changes_.push_back(std::move(c));
       }
+      culled = true;
     } else {
       lowest = p;
       moved_from = p;
@@ -484,6 +506,7 @@ const pixman_region32_t& Compositor::draw(pixman_image_t* target, const DrawList
   }
   std::swap(shown_, next_);
   if (lowest < shown_.size() || shown_.size() != next_.size()) drop_copies_not_shown();
+  if (culled) add_seen_changes();
 
   if (full)
     drop_kept();
@@ -515,6 +538,43 @@ const pixman_region32_t& Compositor::draw(pixman_image_t* target, const DrawList
   }
   target_ = nullptr;
   return damage_;
+}
+
+void Compositor::add_seen_changes() {
+  // A pixel under an item that stayed as it was and is opaque there shows that item still,
+  // whatever changed below it (the glow growing under the wheel). The kept layer is still
+  // put right there by the whole change.
+  // An opaque item beside every change hides none of them.
+  pixman_box32_t reach{0, 0, 0, 0};
+  for (const Change& c : changes_) {
+    const pixman_box32_t& e = *pixman_region32_extents(&c.area.r);
+    if (empty(e)) continue;
+    reach = empty(reach) ? e
+                         : pixman_box32_t{std::min(reach.x1, e.x1), std::min(reach.y1, e.y1), std::max(reach.x2, e.x2),
+                                          std::max(reach.y2, e.y2)};
+  }
+  Region over;
+  std::size_t above = shown_.size();  // items from here up are in `over` already
+  for (auto c = changes_.rbegin(); c != changes_.rend(); ++c) {
+    // The items between two changes are unchanged.
+    for (std::size_t j = c->item + 1; j < above; ++j) {
+      const Rec& r = shown_[j];
+      if (!r.picture || (r.color >> 24) != 0xFF || empty(intersect(r.box, reach))) continue;
+      // Drawn from its copy this frame, as it was before.
+      auto it = copies_.find(Key{r.id, r.q});
+      if (it == copies_.end() || !it->second.made || (it->second.rgb != (r.color & 0x00FFFFFFu) && !it->second.alpha_only))
+        continue;
+      if (pixman_region32_not_empty(&it->second.solid)) pixman_region32_union(&over.r, &over.r, &it->second.solid);
+    }
+    above = c->item;
+    if (over.empty() || !meet(over.r, c->area.r)) {
+      pixman_region32_union(&damage_, &damage_, &c->area.r);
+    } else {
+      Region seen;
+      pixman_region32_subtract(&seen.r, &c->area.r, &over.r);
+      pixman_region32_union(&damage_, &damage_, &seen.r);
+    }
+  }
 }
 
 void Compositor::drop_kept() {
@@ -890,8 +950,9 @@ bool Compositor::make_copy(const Rec& rec, pixman_image_t* src, const pixman_box
     }
     growing.clear();
   };
-  std::vector<unsigned char> used;
-  std::vector<std::pair<int, int>> runs;
+  std::vector<unsigned char> used, opaque;
+  std::vector<std::pair<int, int>> runs, solid_runs;
+  pixman_region32_clear(&c.solid);
   for (int y = 0; y < h && ok; y += kTile) {
     const int rows = std::min(kTile, h - y);
     pixman_transform_t t = over_box;
@@ -910,6 +971,11 @@ bool Compositor::make_copy(const Rec& rec, pixman_image_t* src, const pixman_box
     used_runs(px, w, rows, used, runs);
     for (auto [first, end] : runs)
       pixman_region32_union_rect(&c.cover, &c.cover, box.x1 + first * kTile, box.y1 + y,
+                                 static_cast<unsigned>(std::min(w, end * kTile) - first * kTile),
+                                 static_cast<unsigned>(rows));
+    opaque_runs(px, w, rows, opaque, solid_runs);
+    for (auto [first, end] : solid_runs)
+      pixman_region32_union_rect(&c.solid, &c.solid, box.x1 + first * kTile, box.y1 + y,
                                  static_cast<unsigned>(std::min(w, end * kTile) - first * kTile),
                                  static_cast<unsigned>(rows));
     // Narrow clear gaps are kept: parts then run on down through more strips.

@@ -86,7 +86,12 @@ class Compositor {
     bool alpha_only = false;
     // Where it shows anything (coarsely): all that a change of its colour alone touches.
     pixman_region32_t cover;
-    Copy() { pixman_region32_init(&cover); }
+    // Where it is fully opaque (in whole tiles): drawn at full alpha, it hides what lies below.
+    pixman_region32_t solid;
+    Copy() {
+      pixman_region32_init(&cover);
+      pixman_region32_init(&solid);
+    }
     ~Copy();
     Copy(const Copy&) = delete;
     Copy& operator=(const Copy&) = delete;
@@ -122,6 +127,8 @@ class Compositor {
   };
 
   void changed(const pixman_box32_t& box, pixman_region32_t* into);
+  // Adds the changes to the damage, less the pixels unchanged opaque items above them hide.
+  void add_seen_changes();
   // What drawing the item may touch: its box, or round what it shows once that is known.
   void changed(const Rec& rec, pixman_region32_t* into);
   void make_outline(const Rec& rec, pixman_image_t* src);
