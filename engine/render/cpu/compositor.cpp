@@ -193,41 +193,36 @@ void coverage(pixman_image_t* img, int ox, int oy, pixman_region32_t* out) {
   }
 }
 
-// The runs of tiles holding any alpha across `rows` rows of w pixels, as [first, end) tile pairs.
-void used_runs(const std::uint32_t* px, int w, int rows, std::vector<unsigned char>& used,
-               std::vector<std::pair<int, int>>& runs) {
+// Marks the tiles across `rows` rows of w pixels that hold a pixel for which `hit` is true.
+template <class Hit>
+void mark_tiles(const std::uint32_t* px, int w, int rows, Hit hit, std::vector<unsigned char>& marked) {
   const int tw = (w + kTile - 1) / kTile;
-  used.assign(static_cast<std::size_t>(tw), 0);
+  marked.assign(static_cast<std::size_t>(tw), 0);
   for (int y = 0; y < rows; ++y) {
     const std::uint32_t* row = px + static_cast<std::size_t>(y) * w;
     for (int t = 0; t < tw; ++t) {
-      if (used[static_cast<std::size_t>(t)]) continue;
+      if (marked[static_cast<std::size_t>(t)]) continue;
       for (int x = t * kTile; x < std::min(w, (t + 1) * kTile); ++x)
-        if (row[x]) {
-          used[static_cast<std::size_t>(t)] = 1;
+        if (hit(row[x])) {
+          marked[static_cast<std::size_t>(t)] = 1;
           break;
         }
     }
   }
+}
+
+// The runs of tiles holding any alpha across `rows` rows of w pixels, as [first, end) tile pairs.
+void used_runs(const std::uint32_t* px, int w, int rows, std::vector<unsigned char>& used,
+               std::vector<std::pair<int, int>>& runs) {
+  mark_tiles(px, w, rows, [](std::uint32_t v) { return v != 0; }, used);
   runs_of(used, runs);
 }
 
 // The runs of tiles fully opaque across `rows` rows of w pixels, as [first, end) tile pairs.
 void opaque_runs(const std::uint32_t* px, int w, int rows, std::vector<unsigned char>& opaque,
                  std::vector<std::pair<int, int>>& runs) {
-  const int tw = (w + kTile - 1) / kTile;
-  opaque.assign(static_cast<std::size_t>(tw), 1);
-  for (int y = 0; y < rows; ++y) {
-    const std::uint32_t* row = px + static_cast<std::size_t>(y) * w;
-    for (int t = 0; t < tw; ++t) {
-      if (!opaque[static_cast<std::size_t>(t)]) continue;
-      for (int x = t * kTile; x < std::min(w, (t + 1) * kTile); ++x)
-        if ((row[x] >> 24) != 0xFF) {
-          opaque[static_cast<std::size_t>(t)] = 0;
-          break;
-        }
-    }
-  }
+  mark_tiles(px, w, rows, [](std::uint32_t v) { return (v >> 24) != 0xFF; }, opaque);
+  for (unsigned char& t : opaque) t = !t;
   runs_of(opaque, runs);
 }
 
@@ -453,7 +448,7 @@ const pixman_region32_t& Compositor::draw(pixman_image_t* target, const DrawList
   // [moved_from, moved_end + shift) of this one; those after them moved by `shift`.
   std::size_t moved_from = next_.size(), moved_end = next_.size();
   std::ptrdiff_t shift = 0;
-  bool culled = false;  // the changes are still to be added to the damage
+  bool hide_changes = false;  // the changes go into the damage less what still items hide
   if (full) {
     changed(area_, &damage_);
     lowest = 0;
@@ -491,7 +486,7 @@ const pixman_region32_t& Compositor::draw(pixman_image_t* target, const DrawList
         lowest = std::min(lowest, i);
         changes_.push_back(std::move(c));
       }
-      culled = true;
+      hide_changes = true;
     } else {
       lowest = p;
       moved_from = p;
@@ -506,7 +501,7 @@ const pixman_region32_t& Compositor::draw(pixman_image_t* target, const DrawList
   }
   std::swap(shown_, next_);
   if (lowest < shown_.size() || shown_.size() != next_.size()) drop_copies_not_shown();
-  if (culled) add_seen_changes();
+  if (hide_changes) add_seen_changes();
 
   if (full)
     drop_kept();
@@ -544,6 +539,7 @@ void Compositor::add_seen_changes() {
   // A pixel under an item that stayed as it was and is opaque there shows that item still,
   // whatever changed below it (the glow growing under the wheel). The kept layer is still
   // put right there by the whole change.
+
   // An opaque item beside every change hides none of them.
   pixman_box32_t reach{0, 0, 0, 0};
   for (const Change& c : changes_) {
