@@ -226,6 +226,14 @@ void opaque_runs(const std::uint32_t* px, int w, int rows, std::vector<unsigned 
   runs_of(opaque, runs);
 }
 
+// Adds runs of tiles of a strip `rows` high and w wide, whose corner is (x, y), to `into`.
+void add_runs(const std::vector<std::pair<int, int>>& runs, int x, int y, int w, int rows, pixman_region32_t* into) {
+  for (auto [first, end] : runs)
+    pixman_region32_union_rect(into, into, x + first * kTile, y,
+                               static_cast<unsigned>(std::min(w, end * kTile) - first * kTile),
+                               static_cast<unsigned>(rows));
+}
+
 // Multiplies each channel of premultiplied pixels by a colour (0xRRGGBB), in place.
 void multiply(pixman_image_t* img, std::uint32_t rgb) {
   pixman_color_t white{0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
@@ -843,7 +851,6 @@ Compositor::Copy* Compositor::copy_for(const Rec& rec, pixman_image_t* src) {
   if (building_base_) return nullptr;
   // Entries left from the last frame are the items that stayed.
   if (copy_bytes_ >= kCopyBudget) return nullptr;
-  pixman_region32_clear(&c.cover);
   if (!fill_copy(rec, src, intersect(rec.box, area_), c)) {
     c.clear();
     pixman_region32_clear(&c.cover);
@@ -948,6 +955,7 @@ bool Compositor::make_copy(const Rec& rec, pixman_image_t* src, const pixman_box
   };
   std::vector<unsigned char> used, opaque;
   std::vector<std::pair<int, int>> runs, solid_runs;
+  pixman_region32_clear(&c.cover);
   pixman_region32_clear(&c.solid);
   for (int y = 0; y < h && ok; y += kTile) {
     const int rows = std::min(kTile, h - y);
@@ -965,15 +973,9 @@ bool Compositor::make_copy(const Rec& rec, pixman_image_t* src, const pixman_box
     pixman_image_composite32(PIXMAN_OP_SRC, src, mask, strip, 0, 0, 0, 0, 0, 0, w, rows);
     if (mask) pixman_image_unref(mask);
     used_runs(px, w, rows, used, runs);
-    for (auto [first, end] : runs)
-      pixman_region32_union_rect(&c.cover, &c.cover, box.x1 + first * kTile, box.y1 + y,
-                                 static_cast<unsigned>(std::min(w, end * kTile) - first * kTile),
-                                 static_cast<unsigned>(rows));
+    add_runs(runs, box.x1, box.y1 + y, w, rows, &c.cover);
     opaque_runs(px, w, rows, opaque, solid_runs);
-    for (auto [first, end] : solid_runs)
-      pixman_region32_union_rect(&c.solid, &c.solid, box.x1 + first * kTile, box.y1 + y,
-                                 static_cast<unsigned>(std::min(w, end * kTile) - first * kTile),
-                                 static_cast<unsigned>(rows));
+    add_runs(solid_runs, box.x1, box.y1 + y, w, rows, &c.solid);
     // Narrow clear gaps are kept: parts then run on down through more strips.
     std::size_t n = 0;
     for (std::size_t i = 0; i < runs.size(); ++i) {
