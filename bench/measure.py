@@ -307,8 +307,11 @@ def main() -> int:
     ap.add_argument("--bench", help="the Google Benchmark program (optional)")
     ap.add_argument("--runs", type=int, default=5, help="start-ups timed (default 5)")
     ap.add_argument("--seconds", type=float, default=12.0, help="length of the animation run (default 12)")
-    ap.add_argument("--animation-runs", type=int, default=3,
-                    help="animation runs; the CPU rows are their median (default 3)")
+    # Single runs of the opening spread from under two thirds to over one and a half times their
+    # median on a shared machine, wider than the margins to the goals: three runs left the
+    # median to chance.
+    ap.add_argument("--animation-runs", type=int, default=9,
+                    help="animation runs; the CPU rows are their median (default 9)")
     ap.add_argument("--strict", action="store_true", help="exit 1 when a figure misses its goal")
     opts = ap.parse_args()
 
