@@ -566,8 +566,7 @@ void Compositor::add_seen_changes() {
       if (!r.picture || (r.color >> 24) != 0xFF || empty(intersect(r.box, reach))) continue;
       // Drawn from its copy this frame, as it was before.
       auto it = copies_.find(Key{r.id, r.q});
-      if (it == copies_.end() || !it->second.made || (it->second.rgb != (r.color & 0x00FFFFFFu) && !it->second.alpha_only))
-        continue;
+      if (it == copies_.end() || !it->second.shows_in(r.color & 0x00FFFFFFu)) continue;
       if (pixman_region32_not_empty(&it->second.solid)) pixman_region32_union(&over.r, &over.r, &it->second.solid);
     }
     above = c->item;
@@ -841,7 +840,7 @@ Compositor::Copy* Compositor::copy_for(const Rec& rec, pixman_image_t* src) {
   if (it == copies_.end()) return nullptr;
   Copy& c = it->second;
   const std::uint32_t rgb = rec.color & 0x00FFFFFFu;
-  if (c.made && (c.rgb == rgb || c.alpha_only)) return &c;
+  if (c.shows_in(rgb)) return &c;
   if (c.made) {
     // Coloured anew: made again in the new colour.
     copy_bytes_ -= c.bytes();
@@ -883,7 +882,7 @@ Compositor::Copy* Compositor::glide_copy(const Rec& rec, pixman_image_t* src) {
   const Key key{rec.id, rec.from};
   if (auto it = glides_.find(key); it != glides_.end() && it->second.made) {
     Copy& c = it->second;
-    if (c.rgb == rgb || c.alpha_only) {
+    if (c.shows_in(rgb)) {
       c.frame = frame_;
       return &c;
     }
@@ -1220,7 +1219,7 @@ void Compositor::draw_item(const Rec& rec, const pixman_box32_t& clip) {
   // A kept copy in the item's colour needs nothing of the picture itself, and only fades.
   const std::uint32_t rgb = rec.color & 0x00FFFFFFu;
   if (auto it = copies_.find(Key{rec.id, rec.q});
-      it != copies_.end() && it->second.made && (it->second.rgb == rgb || it->second.alpha_only)) {
+      it != copies_.end() && it->second.shows_in(rgb)) {
     draw_copy(it->second, clip, rec.color);
     return;
   }

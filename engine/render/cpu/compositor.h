@@ -98,6 +98,8 @@ class Compositor {
     std::uint64_t frame = 0;   // last frame it was on screen
     std::uint64_t listed = 0;  // last frame about to be drawn that shows it
     std::size_t bytes() const;
+    // Made, and drawn in colour `rgb` as it is (coloured already, or coloured where drawn).
+    bool shows_in(std::uint32_t rgb) const { return made && (this->rgb == rgb || alpha_only); }
     void clear();
   };
 
